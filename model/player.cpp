@@ -69,7 +69,8 @@ int TPlayer::IncreaseScore(int points) {
 
   int kept = std::max(_lifePause / 2, 0) + LifePause;
   // Points are never negative in play; a negative credit adds no pause of its own.
-  double pause = static_cast<double>(kept) + std::sqrt(static_cast<double>(std::max(points, 0))) / 2.0;
+  double root = std::sqrt(static_cast<double>(std::max(points, 0)));
+  double pause = static_cast<double>(kept) + root / 2.0;
   _lifePause = static_cast<int>(std::min(static_cast<double>(MaxPause), pause));
 
   long long gain = std::max(0LL, (static_cast<long long>(points) - 35) * 10);

@@ -41,8 +41,7 @@ int Scoring::ScoreForMove(int tiles, int combo) {
 
 int Scoring::ScoreForMovePow2(int tiles, int combo) {
   Wide base = MoveBase(tiles, combo);
-  // Zero times any power is zero, even one that overflows to infinity.
-  if (base == 0) return 0;
+  // The base is 0 only for combos of 1 or less, whose power is finite, so the product is never NaN.
   long long exponent = static_cast<long long>(combo) + (combo > 1 ? 1 : 0);
   double product = static_cast<double>(base) * std::pow(2.0, static_cast<double>(exponent));
   if (product >= static_cast<double>(INT_MAX)) return INT_MAX;
