@@ -1,0 +1,99 @@
+// The generated sound cues, read back as the WAV files the game loads.
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <cstdint>
+#include <fstream>
+#include <iterator>
+#include <string>
+#include <vector>
+
+namespace {
+
+const char* const kCues[] = {"place.wav", "blip1.wav", "match1.wav", "match2.wav", "noway.wav", "virus.wav"};
+
+struct Wav {
+  int format = 0, channels = 0, rate = 0, bits = 0;
+  std::vector<int16_t> samples;
+};
+
+uint32_t Le(const std::vector<uint8_t>& b, size_t at, int bytes) {
+  uint32_t v = 0;
+  for (int i = bytes - 1; i >= 0; --i) v = v << 8 | b[at + i];
+  return v;
+}
+
+// Walks the RIFF chunks; fails the test on anything but a well-formed WAVE file.
+Wav Read(const std::string& name) {
+  std::ifstream in(std::string(PIPVANE_GAME_DIR) + "/Resources/Sounds/" + name, std::ios::binary);
+  const std::vector<uint8_t> b((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+  Wav wav;
+  EXPECT_GE(b.size(), 44u) << name << " is missing or too short";
+  if (b.size() < 44) return wav;
+  EXPECT_EQ(std::string(b.begin(), b.begin() + 4), "RIFF");
+  EXPECT_EQ(std::string(b.begin() + 8, b.begin() + 12), "WAVE");
+  EXPECT_EQ(Le(b, 4, 4), b.size() - 8);
+  for (size_t at = 12; at + 8 <= b.size();) {
+    const std::string id(b.begin() + at, b.begin() + at + 4);
+    const size_t size = Le(b, at + 4, 4);
+    EXPECT_LE(at + 8 + size, b.size()) << "chunk " << id << " runs past the end";
+    if (at + 8 + size > b.size()) break;
+    if (id == "fmt ") {
+      wav.format = static_cast<int>(Le(b, at + 8, 2));
+      wav.channels = static_cast<int>(Le(b, at + 10, 2));
+      wav.rate = static_cast<int>(Le(b, at + 12, 4));
+      wav.bits = static_cast<int>(Le(b, at + 22, 2));
+    } else if (id == "data") {
+      for (size_t i = 0; i + 1 < size; i += 2) wav.samples.push_back(static_cast<int16_t>(Le(b, at + 8 + i, 2)));
+    }
+    at += 8 + size + (size & 1);
+  }
+  return wav;
+}
+
+TEST(SoundCues, AreShortMono16BitPcmThatStartAndEndInSilence) {
+  for (const char* name : kCues) {
+    SCOPED_TRACE(name);
+    const Wav wav = Read(name);
+    EXPECT_EQ(wav.format, 1);
+    EXPECT_EQ(wav.channels, 1);
+    EXPECT_EQ(wav.bits, 16);
+    EXPECT_TRUE(wav.rate == 44100 || wav.rate == 22050) << wav.rate;
+    ASSERT_GT(wav.rate, 0);
+    ASSERT_FALSE(wav.samples.empty());
+    const double seconds = static_cast<double>(wav.samples.size()) / wav.rate;
+    EXPECT_GT(seconds, 0.02);
+    EXPECT_LT(seconds, 0.5);
+
+    int peak = 0;
+    for (int16_t s : wav.samples) peak = std::max(peak, std::abs(static_cast<int>(s)));
+    // Loud enough to hear, quiet enough that a few cues at once don't clip.
+    EXPECT_GT(peak, 32768 / 4);
+    EXPECT_LT(peak, 32768 * 3 / 4);
+    // Fades at both ends: a cue rises from silence and dies away into it, with no step.
+    const size_t ms = static_cast<size_t>(wav.rate / 1000);
+    for (size_t i = 0; i < ms / 4; ++i) EXPECT_LT(std::abs(wav.samples[i]), peak / 20) << "a click at the start, sample " << i;
+    for (size_t i = 0; i < ms; ++i)
+      EXPECT_LT(std::abs(wav.samples[wav.samples.size() - 1 - i]), peak / 20) << "a click at the end, " << i << " from it";
+  }
+}
+
+TEST(SoundCues, DifferFromEachOther) {
+  std::vector<Wav> wavs;
+  for (const char* name : kCues) wavs.push_back(Read(name));
+  for (size_t a = 0; a < wavs.size(); ++a)
+    for (size_t b = a + 1; b < wavs.size(); ++b) {
+      // Normalised correlation of the overlapping part: near 1 would be the same sound.
+      const size_t n = std::min(wavs[a].samples.size(), wavs[b].samples.size());
+      double ab = 0, aa = 0, bb = 0;
+      for (size_t i = 0; i < n; ++i) {
+        const double x = wavs[a].samples[i], y = wavs[b].samples[i];
+        ab += x * y;
+        aa += x * x;
+        bb += y * y;
+      }
+      EXPECT_LT(std::fabs(ab) / std::sqrt(aa * bb + 1), 0.5) << kCues[a] << " sounds like " << kCues[b];
+    }
+}
+
+}  // namespace
