@@ -72,6 +72,7 @@ int DecodePng(PngJob* job) {
   png_set_user_limits(png, kMaxSide, kMaxSide);
   png_set_chunk_cache_max(png, kMaxCachedChunks);
   png_set_chunk_malloc_max(png, kMaxChunkBytes);
+  // Strict on ancillary chunks too: a damaged tRNS dropped quietly would turn on the black mask.
   png_set_crc_action(png, PNG_CRC_ERROR_QUIT, PNG_CRC_ERROR_QUIT);
   // Only IHDR, PLTE, tRNS, IDAT and IEND matter; every other chunk is skipped unparsed.
   png_set_keep_unknown_chunks(png, PNG_HANDLE_CHUNK_NEVER, nullptr, -1);
