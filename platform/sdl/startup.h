@@ -1,0 +1,22 @@
+// The platform's start-up: the first thing main() calls, before any of the game's code.
+#pragma once
+
+namespace platform::sdl {
+
+// Makes the folder that holds the executable the working directory, so resources beside it are
+// found from anywhere; starts SDL's video and events; refuses to run unseen (no display, or
+// only SDL's offscreen or dummy video driver): a line on stderr and a non-zero result; opens
+// the mixer (no audio device: the game runs silent); then installs the SDL window, drawing,
+// input, sound and system backends with platform::SetGraphics, SetInput, SetAudio, SetSystem.
+// The debug log keeps its default, which discards every line.
+//
+//   int main(int argc, char** argv) {
+//     if (int status = platform::sdl::Start(argc, argv)) return status;
+//     return RunGame();
+//   }
+//
+// Returns 0 when the game may run, else the exit status to end with. The window, mixer and SDL
+// are closed when the process exits. A second call returns 0 and does nothing.
+int Start(int argc, char** argv);
+
+}  // namespace platform::sdl
