@@ -5,10 +5,10 @@ set -euo pipefail
 packages=(
   build-essential cmake ninja-build pkg-config clang libclang-rt-14-dev
   libsdl2-dev libsdl2-mixer-dev libpng-dev zlib1g-dev
-  libgtest-dev libgmock-dev libbenchmark-dev
+  libgtest-dev libgmock-dev libbenchmark-dev xfonts-base
 )
 if [ "${1:-}" = "--test" ]; then
-  packages+=(xvfb xauth xfonts-base x11-utils xdotool openbox wmctrl imagemagick strace)
+  packages+=(xvfb xauth x11-utils xdotool openbox wmctrl imagemagick strace)
 fi
 
 missing=()
