@@ -65,12 +65,6 @@ TEST(Replay, SameSeedSameScriptSameGame) {
 
   // The script plays well enough for every rule to come up.
   const scripted_game::Stats& s = first.stats;
-  RecordProperty("placements", s.placements);
-  RecordProperty("chainSteps", s.chainSteps);
-  RecordProperty("maxCombo", s.maxCombo);
-  RecordProperty("infections", s.infections);
-  RecordProperty("spreads", s.spreads);
-  RecordProperty("gameOvers", s.gameOvers);
   EXPECT_GT(s.placements, 1000);
   EXPECT_GT(s.scoringSteps, 100);
   EXPECT_GT(s.chainSteps, 0) << "no slid tile ever matched";
