@@ -87,22 +87,19 @@ TEST_F(BoardTest, RefusesEitherCellOccupiedWhateverTheTiles) {
 TEST_F(BoardTest, PlacingWritesBothHalvesPointingAtEachOther) {
   struct Case {
     int angle;
-    const char* board;
+    std::vector<std::string> board;
   } cases[] = {
-      {Rotation::BottomHalf, ". . . 6v1 . . . .\n. . . 4^0 . . . ."},
-      {Rotation::LeftHalf, ". . . . . . . .\n. . . 4>0 6<1 . . ."},
-      {Rotation::TopHalf, ". . . . . . . .\n. . . 4v0 . . . .\n. . . 6^1 . . . ."},
-      {Rotation::RightHalf, ". . . . . . . .\n. . 6>1 4<0 . . . ."},
+      {Rotation::BottomHalf, {". . . 6v1", ". . . 4^0"}},
+      {Rotation::LeftHalf, {"", ". . . 4>0 6<1"}},
+      {Rotation::TopHalf, {"", ". . . 4v0", ". . . 6^1"}},
+      {Rotation::RightHalf, {"", ". . 6>1 4<0"}},
   };
   for (const auto& c : cases) {
     TGrid board;
     board._player = player;
     ASSERT_EQ(board.IsValidPlacement(3, 1, Piece(4, 6, c.angle)), 1);
     board.PlaceDomino(3, 1, Piece(4, 6, c.angle));
-    std::vector<std::string> rows;
-    std::istringstream lines(c.board);
-    for (std::string row; std::getline(lines, row);) rows.push_back(row);
-    EXPECT_EQ(Draw(board), Draw(rows)) << "angle " << c.angle;
+    EXPECT_EQ(Draw(board), Draw(c.board)) << "angle " << c.angle;
     int x1 = 3 + Rotation::XOffset(c.angle), y1 = 1 + Rotation::YOffset(c.angle);
     EXPECT_EQ(Queue(board._checkAt), "(3, 1) " + TIntPair::Create(x1, y1)->ToString());
     EXPECT_EQ(board._spacesFilled, 2);
@@ -117,11 +114,11 @@ TEST_F(BoardTest, PlacingWritesBothHalvesPointingAtEachOther) {
 TEST_F(BoardTest, EveryFourthPlacementSpreadsAndEverySixteenthPlantsFirst) {
   // A lone infected tile in the corner spreads with one draw and reaches nothing; each
   // placement goes into the far corner, where the planting is scripted to land.
-  using Draws = std::vector<std::pair<int, int>>;
-  const Draws none, spread{{0, 3}}, plant{{1, 8}, {1, 8}, {0, 3}};
+  using Requests = std::vector<std::pair<int, int>>;
+  const Requests none, spread{{0, 3}}, plant{{1, 8}, {1, 8}, {0, 3}};
   struct Case {
     int placedBefore;
-    Draws draws;
+    Requests draws;
   } cases[] = {{0, none},    {1, none},   {2, none},   {3, spread}, {7, spread},
                {11, spread}, {14, none},  {15, plant}, {19, spread}, {31, plant}};
   for (const auto& c : cases) {
