@@ -1,0 +1,109 @@
+#!/usr/bin/env bash
+# Playing the real game as a player would: the board, the piece at the pointer with its ghost, the
+# previews, turning by button and keys, placing, a refused release, the score and the life bar.
+# Usage: play_test.sh <pipvane>
+source "$(dirname "$0")/lib.sh"
+
+start_display
+start_game
+
+# The pointer near the bottom-right corner of cell (2, 4): the piece, centred on the pointer,
+# covers the right part of its ghost, whose left strip shows alone.
+point 143 239
+shoot
+keep first
+check "the board is a 384 x 384 square at the top-left corner" \
+  bare 0 0 1 1 && check "  ... to its last pixel" bare 383 383 1 1
+check "  ... and not beyond it" dark 384 0 16 384 && check "  ... nor below it" dark 0 384 384 16
+check "the piece is drawn at the pointer" solid 150 170 8 80
+check "its ghost shows faintly on the cell under the pointer" faint 100 150 10 84
+for i in 0 1 2; do
+  check "preview $((i + 1)) is drawn in the column at the right" lit 706 $((26 + 111 * i)) 36 84
+done
+check "the previews stand apart" dark 706 118 36 10
+check "the score and the cleared count read 0" lit 20 432 8 16
+check "  ... the cleared count" lit 400 432 8 16
+bar=$(life_bar)
+check "the life bar is full: 500 pixels (got $bar)" test "$bar" -ge 498 -a "$bar" -le 501
+
+# The piece follows the pointer.
+point_cell 5 6
+shoot
+check "the piece has followed the pointer" cell_solid 5 6
+check "  ... and left its old place" bare 150 170 8 80
+
+# Turning: the first half stays on the pointer's cell, the second goes round it.
+partner_at() {  # partner_at column row: of the piece at cell (2, 4)
+  local c r ok=0
+  shoot
+  for c in "1 4" "3 4" "2 3" "2 5"; do
+    set -- $c
+    if [ "$1 $2" = "$PARTNER" ]; then cell_solid "$1" "$2" || ok=1; else cell_bare "$1" "$2" || ok=1; fi
+  done
+  cell_solid 2 4 || ok=1
+  return $ok
+}
+point_cell 2 4
+PARTNER="2 3" check "the piece is dealt upright, its second half above" partner_at
+right_click
+PARTNER="3 4" check "the right button turns it clockwise" partner_at
+key x
+PARTNER="2 5" check "X turns it clockwise" partner_at
+key space
+PARTNER="1 4" check "Space turns it clockwise" partner_at
+key z
+PARTNER="2 5" check "Z turns it counter-clockwise" partner_at
+xdotool keydown Shift_L click 3 keyup Shift_L
+sleep 0.1
+PARTNER="3 4" check "Shift with the right button turns it counter-clockwise" partner_at
+
+# A release beside the board is refused: the piece stays in hand and nothing scores.
+point 420 100
+shoot
+keep beside
+release_left
+sleep 0.3
+shoot
+check "a release beside the board keeps the piece at the pointer" lit 400 84 10 30
+check "  ... and scores nothing" same_pixels 20 432 20 432 48 16 "$WORK/first.png" "$SHOT" shape
+
+# Placing. A double would clear itself at once, so a few pieces may be needed for one that stays.
+placed=""
+for try in 1 2 3 4; do
+  column=$((try * 2 - 2))
+  point_cell "$column" 1
+  shoot
+  keep before-$try
+  release_left
+  point 560 560  # away from the board, so nothing covers the cells
+  sleep 1
+  shoot
+  keep after-$try
+  if cell_solid "$column" 1 && cell_solid $((column + 1)) 1; then
+    placed=$try
+    break
+  fi
+done
+check "a placed domino lies in its two cells" test -n "$placed"
+try=${placed:-4}
+check "  ... and nothing else appeared on the board" cell_bare 2 2
+check "the score has changed" differ 20 432 20 432 48 16 "$WORK/before-$try.png" "$WORK/after-$try.png" shape
+check "the previews moved up: the second is now the first" \
+  same_pixels 700 131 700 20 48 96 "$WORK/before-$try.png" "$WORK/after-$try.png"
+check "  ... and the third the second" \
+  same_pixels 700 242 700 131 48 96 "$WORK/before-$try.png" "$WORK/after-$try.png"
+check "the next piece is in hand, off the board at the pointer" lit 540 540 16 16
+
+# Life drains while nothing scores.
+sleep 1
+shoot
+early=$(life_bar)
+sleep 2
+shoot
+late=$(life_bar)
+check "the life bar shrinks while nothing scores ($early, then $late pixels)" test "$late" -lt $((early - 5))
+
+hold_escape
+wait_for_exit "$(date +%s%N)"
+check "Escape ends the game (status $EXIT_STATUS)" test "$EXIT_STATUS" = 0
+finish

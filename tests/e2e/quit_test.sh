@@ -1,0 +1,25 @@
+#!/usr/bin/env bash
+# Quitting the real game: Escape held, or the window manager's close request, ends it at once
+# with status 0, and it leaves no file behind. Usage: quit_test.sh <pipvane> escape|close
+source "$(dirname "$0")/lib.sh"
+how=$2
+
+start_display
+touch "$WORK/before"
+start_game
+point_cell 3 3
+sleep 0.5
+check "the game is running" running
+
+start=$(date +%s%N)
+case "$how" in
+  escape) hold_escape ;;
+  close) wmctrl -i -c "$WID" ;;
+  *) echo "escape or close, not $how"; exit 2 ;;
+esac
+wait_for_exit "$start"
+check "quit by $how ends the game (status $EXIT_STATUS)" test "$EXIT_STATUS" = 0
+check "within a second (${ENDED_MS} ms)" test "$ENDED_MS" -lt 1000
+written=$(find "$WORK/elsewhere" "$(dirname "$GAME")" -mindepth 1 -newer "$WORK/before" -print)
+check "no file written${written:+: $written}" test -z "$written"
+finish
