@@ -35,7 +35,8 @@ bool OpenMixer() {
   // 512 frames: about 10 ms at 48 kHz, so a cue sounds within a frame of its play.
   if (Mix_OpenAudioDevice(48000, AUDIO_S16SYS, 2, 512, nullptr,
                           SDL_AUDIO_ALLOW_FREQUENCY_CHANGE | SDL_AUDIO_ALLOW_CHANNELS_CHANGE) != 0) {
-    SDL_QuitSubSystem(SDL_INIT_AUDIO);
+    // The audio subsystem stays up until SDL_Quit: shutting it down here would wait a tenth of
+    // a second for ALSA's device watch to notice, and start-up is in a hurry.
     return false;
   }
   Mix_AllocateChannels(kFirstChannels);
