@@ -1,6 +1,8 @@
 // The game shell: start-up in its fixed order, the frame loop and the per-frame update.
 #include "app/game.h"
 
+#include <iostream>
+
 #include "model/scoring.h"
 #include "model/sounds.h"
 #include "platform/graphics.h"
@@ -50,7 +52,9 @@ int StartGame(uint32_t seed) {
   Player->active = Player->Well->GetNext();
   // The window reads the title when it is made, and the notice reads it for its caption.
   platform::SetAppTitle(WindowTitle);
-  platform::OpenWindow(WindowWidth, WindowHeight, WindowDepth, FramesPerSecond, WindowFlags);
+  if (!platform::OpenWindow(WindowWidth, WindowHeight, WindowDepth, FramesPerSecond, WindowFlags)) {
+    return 1;
+  }
   // The drawing state belongs to the window, so blending is chosen once it exists.
   platform::SetBlend(platform::BLEND_ALPHA);
   return 0;
@@ -112,7 +116,11 @@ int RunFrame() {
 
 int RunGameWithSeed(uint32_t seed) {
   StartUnits();
-  StartGame(seed);
+  // Without a window nobody could see the game or quit it: end at once instead of running unseen.
+  if (StartGame(seed) != 0) {
+    std::cerr << WindowTitle << ": the window could not be opened\n";
+    return 1;
+  }
   while (!RunFrame()) {
   }
   return 0;

@@ -22,7 +22,7 @@ extern std::shared_ptr<TPlayerView> PlayerView;
 int StartUnits();
 
 // The main program: the units' start-up, a seed from the millisecond clock, then the game
-// until Escape is held or the window is asked to close. Returns 0.
+// until Escape is held or the window is asked to close. Returns 0, or 1 when no window opened.
 int RunGame();
 
 // RunGame with a fixed seed in place of the clock's reading, so that a game can be replayed.
@@ -30,6 +30,7 @@ int RunGameWithSeed(uint32_t seed);
 
 // Everything the main program does before its first frame: seeds the generator, makes and wires
 // the objects, deals the first piece into the hand, opens the window. Run StartUnits first.
+// Returns 1 when the window could not be opened, else 0.
 int StartGame(uint32_t seed);
 
 // One pass of the frame loop: clear, draw, update, present, then the end test.

@@ -35,4 +35,18 @@ TEST_F(FrameLoopTest, CloseRequestEndsTheGameAfterItsPassIsPresented) {
   EXPECT_EQ(graphics.digests.size(), 4u);
 }
 
+// Nobody could see or quit a game without its window.
+TEST(FrameLoopWithoutWindow, EndsAtOnceWithStatus1) {
+  struct NoWindow : FrameDriver {
+    int OpenWindow(int, int, int, int, int) override { return 0; }
+  };
+  fakes::ScriptedInput input;
+  fakes::RecordingAudio audio;
+  NoWindow graphics;
+  graphics.passLimit = 5;
+  fakes::Installed installed{&input, &audio, nullptr, nullptr, &graphics};
+  EXPECT_EQ(RunGameWithSeed(7), 1);
+  EXPECT_EQ(graphics.passes, 0);
+}
+
 }  // namespace
