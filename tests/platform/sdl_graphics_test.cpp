@@ -1,6 +1,8 @@
 // The drawing layer on a real window: scenes drawn and read back from the renderer.
 #include "platform/sdl/sdl_graphics.h"
 
+#include <dlfcn.h>
+#include <link.h>
 #include <gtest/gtest.h>
 
 #include <cstdio>
@@ -72,6 +74,21 @@ std::vector<uint8_t> Fill(int width, int height, std::vector<uint8_t> pixel) {
   return out;
 }
 
+// Mesa keeps memory for the process's life in its drivers' static data; unloaded with the video
+// subsystem, that memory would look leaked. Once loaded they stay, and what they hold stays theirs.
+void KeepGlLoaded() {
+  dl_iterate_phdr(
+      [](dl_phdr_info* info, size_t, void*) {
+        const std::string name = info->dlpi_name ? info->dlpi_name : "";
+        if (name.find("_dri.so") != std::string::npos || name.find("libGL") != std::string::npos ||
+            name.find("libgallium") != std::string::npos) {
+          dlopen(name.c_str(), RTLD_NOW | RTLD_NOLOAD | RTLD_NODELETE);
+        }
+        return 0;
+      },
+      nullptr);
+}
+
 class DrawingTest : public ::testing::TestWithParam<RendererChoice> {
  protected:
   void SetUp() override {
@@ -82,6 +99,7 @@ class DrawingTest : public ::testing::TestWithParam<RendererChoice> {
     if (!_graphics->OpenWindow(800, 600, 0, 60, 0)) {
       GTEST_SKIP() << "this renderer can't be had here: " << SDL_GetError();
     }
+    KeepGlLoaded();
   }
   void TearDown() override {
     _graphics.reset();
