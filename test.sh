@@ -21,23 +21,30 @@ fi
 
 status=0
 run() { echo "== $*"; "$@" || status=1; }
+# Runs a command inside a build folder; a failure still fails the whole run.
+run_in() { local dir=$1; shift; echo "== (in $dir) $*"; (cd "$dir" && "$@") | tee -a "$results" || status=1; }
+results=$(mktemp)
 
 run cmake -S . -B build -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo
 run cmake --build build -j "$jobs"
-(cd build && run ctest --output-on-failure -j "$jobs" -LE 'fuzz|sanitize-skip')
+run_in build ctest --output-on-failure -j "$jobs" -LE 'fuzz|sanitize-skip'
 
 run cmake -S . -B build-asan -G Ninja -DCMAKE_BUILD_TYPE=Debug -DPIPVANE_SANITIZE=ON -DPIPVANE_BENCH=OFF
 run cmake --build build-asan -j "$jobs"
 export ASAN_OPTIONS=detect_leaks=1:abort_on_error=1
 export UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1
 export LSAN_OPTIONS=suppressions=$PWD/tests/lsan.supp
-(cd build-asan && run ctest --output-on-failure -j "$jobs" -LE 'fuzz|sanitize-skip')
+run_in build-asan ctest --output-on-failure -j "$jobs" -LE 'fuzz|sanitize-skip'
 
 if grep -q PIPVANE_FUZZ CMakeLists.txt && [ -d tests/fuzz ]; then
   run cmake -S . -B build-fuzz -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DCMAKE_C_COMPILER=clang \
       -DCMAKE_CXX_COMPILER=clang++ -DPIPVANE_FUZZ=ON -DPIPVANE_TESTS=ON -DPIPVANE_BENCH=OFF
   run cmake --build build-fuzz -j "$jobs"
-  (cd build-fuzz && run ctest --output-on-failure -L fuzz)
+  run_in build-fuzz ctest --output-on-failure -L fuzz
 fi
 
+# One closing line over every ctest run above.
+grep -hoE '[0-9]+ tests failed out of [0-9]+' "$results" |
+  awk '{ failed += $1; total += $6 } END { printf "%d passed, %d failed\n", total - failed, failed }'
+rm -f "$results"
 exit $status
