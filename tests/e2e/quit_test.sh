@@ -1,8 +1,9 @@
 #!/usr/bin/env bash
 # Quitting the real game: Escape held, or the window manager's close request, ends it at once
-# with status 0, and it leaves no file behind. Usage: quit_test.sh <pipvane> escape|close
+# with status 0, and it leaves no file behind. Usage: quit_test.sh <pipvane> escape|close [limit ms]
 source "$(dirname "$0")/lib.sh"
 how=$2
+limit_ms=${3:-1000}
 
 start_display
 touch "$WORK/before"
@@ -19,7 +20,7 @@ case "$how" in
 esac
 wait_for_exit "$start"
 check "quit by $how ends the game (status $EXIT_STATUS)" test "$EXIT_STATUS" = 0
-check "within a second (${ENDED_MS} ms)" test "$ENDED_MS" -lt 1000
+check "within ${limit_ms} ms (${ENDED_MS} ms)" test "$ENDED_MS" -lt "$limit_ms"
 written=$(find "$WORK/elsewhere" "$(dirname "$GAME")" -mindepth 1 -newer "$WORK/before" -print)
 check "no file written${written:+: $written}" test -z "$written"
 finish
