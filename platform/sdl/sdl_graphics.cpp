@@ -17,7 +17,8 @@
 
 namespace platform::sdl {
 
-// Textures of every image, made on demand per (image, scale) while a renderer exists.
+// Textures of every image, made on demand per (image, scale) while a renderer exists; on the
+// software renderer also per tint, since its colour-modulated copy never takes SDL's fast blit.
 class TextureStore {
  public:
   struct Atlas {
@@ -26,6 +27,9 @@ class TextureStore {
     int cellWidth = 0;
     int cellHeight = 0;
     uint64_t lastUse = 0;
+    int width = 0, height = 0;
+    bool filtered = false;
+    std::vector<uint32_t> pixels;  // kept on the software renderer only, to tint from
   };
 
   ~TextureStore() { Detach(); }
@@ -35,6 +39,11 @@ class TextureStore {
   // The cells of `sheet` at cellWidth x cellHeight each, resampled when that is not their own size.
   const Atlas* Find(uint64_t image, const CellSheet& sheet, bool filtered, float scaleX, float scaleY,
                     int cellWidth, int cellHeight);
+  // `base`, as Find gave it for this image and scale, with every pixel's colour multiplied by
+  // red, green, blue as SDL's colour mod does; `base` itself on a renderer that tints as fast
+  // as it copies, or when the tint is white.
+  const Atlas* Tinted(uint64_t image, float scaleX, float scaleY, const Atlas& base, Uint8 red, Uint8 green,
+                      Uint8 blue);
   void Forget(uint64_t image);
 
   // A 1-pixel transparent border around every cell, so filtering at a cell's edge never
@@ -52,13 +61,26 @@ class TextureStore {
   // Scales kept per image beyond the unscaled one; a caller animating the scale evicts the
   // least recently drawn.
   static constexpr int kScalesPerImage = 4;
+  struct TintKey {
+    Key key;
+    uint32_t rgb;
+    bool operator<(const TintKey& o) const {
+      return key < o.key ? true : o.key < key ? false : rgb < o.rgb;
+    }
+  };
+  // The board draws about a dozen tints; a caller fading through colours evicts the least
+  // recently drawn.
+  static constexpr size_t kTints = 32;
 
   Atlas Build(const CellSheet& sheet, bool filtered, int cellWidth, int cellHeight) const;
+  SDL_Texture* MakeTexture(const std::vector<uint32_t>& pixels, int width, int height, bool filtered) const;
   void Evict(uint64_t image);
 
   SDL_Renderer* _renderer = nullptr;
+  bool _software = false;
   int _maxWidth = 0, _maxHeight = 0;  // 0: no limit
   std::map<Key, Atlas> _atlases;
+  std::map<TintKey, Atlas> _tints;
   uint64_t _uses = 0;
 };
 
@@ -148,6 +170,7 @@ void TextureStore::Attach(SDL_Renderer* renderer) {
   if (renderer && SDL_GetRendererInfo(renderer, &info) == 0) {
     _maxWidth = info.max_texture_width;
     _maxHeight = info.max_texture_height;
+    _software = std::strcmp(info.name, "software") == 0;
   }
 }
 
@@ -156,7 +179,12 @@ void TextureStore::Detach() {
     if (entry.second.texture) SDL_DestroyTexture(entry.second.texture);
   }
   _atlases.clear();
+  for (auto& entry : _tints) {
+    if (entry.second.texture) SDL_DestroyTexture(entry.second.texture);
+  }
+  _tints.clear();
   _renderer = nullptr;
+  _software = false;
 }
 
 void TextureStore::Forget(uint64_t image) {
@@ -164,6 +192,11 @@ void TextureStore::Forget(uint64_t image) {
   while (it != _atlases.end() && it->first.image == image) {
     if (it->second.texture) SDL_DestroyTexture(it->second.texture);
     it = _atlases.erase(it);
+  }
+  auto tint = _tints.lower_bound(TintKey{Key{image, 0, 0}, 0});
+  while (tint != _tints.end() && tint->first.key.image == image) {
+    if (tint->second.texture) SDL_DestroyTexture(tint->second.texture);
+    tint = _tints.erase(tint);
   }
 }
 
@@ -196,10 +229,50 @@ const TextureStore::Atlas* TextureStore::Find(uint64_t image, const CellSheet& s
   return it->second.texture ? &it->second : nullptr;
 }
 
+const TextureStore::Atlas* TextureStore::Tinted(uint64_t image, float scaleX, float scaleY, const Atlas& base,
+                                                 Uint8 red, Uint8 green, Uint8 blue) {
+  if (!_software || (red == 255 && green == 255 && blue == 255) || base.pixels.empty()) return &base;
+  const TintKey key{Key{image, Bits(scaleX), Bits(scaleY)}, static_cast<uint32_t>(red) << 16 | green << 8 | blue};
+  auto it = _tints.find(key);
+  if (it == _tints.end()) {
+    if (_tints.size() >= kTints) {
+      auto oldest = std::min_element(_tints.begin(), _tints.end(), [](const auto& a, const auto& b) {
+        return a.second.lastUse < b.second.lastUse;
+      });
+      if (oldest->second.texture) SDL_DestroyTexture(oldest->second.texture);
+      _tints.erase(oldest);
+    }
+    // SDL's colour mod truncates: c * m / 255.
+    std::array<std::array<uint8_t, 256>, 3> table;
+    const Uint8 mods[3] = {red, green, blue};
+    for (int c = 0; c < 3; ++c) {
+      for (int v = 0; v < 256; ++v) table[c][v] = static_cast<uint8_t>(v * mods[c] / 255);
+    }
+    std::vector<uint32_t> pixels(base.pixels.size());
+    for (size_t i = 0; i < pixels.size(); ++i) {
+      const uint32_t p = base.pixels[i];
+      pixels[i] = (p & 0xFF000000u) | static_cast<uint32_t>(table[0][(p >> 16) & 0xFF]) << 16 |
+                  static_cast<uint32_t>(table[1][(p >> 8) & 0xFF]) << 8 | table[2][p & 0xFF];
+    }
+    Atlas tinted;
+    tinted.columns = base.columns;
+    tinted.cellWidth = base.cellWidth;
+    tinted.cellHeight = base.cellHeight;
+    tinted.width = base.width;
+    tinted.height = base.height;
+    tinted.filtered = base.filtered;
+    tinted.texture = MakeTexture(pixels, base.width, base.height, base.filtered);
+    it = _tints.emplace(key, std::move(tinted)).first;
+  }
+  it->second.lastUse = ++_uses;
+  return it->second.texture ? &it->second : &base;
+}
+
 TextureStore::Atlas TextureStore::Build(const CellSheet& sheet, bool filtered, int cellWidth, int cellHeight) const {
   Atlas atlas;
   atlas.cellWidth = cellWidth;
   atlas.cellHeight = cellHeight;
+  atlas.filtered = filtered;
   const int count = sheet.count;
   const int strideX = cellWidth + 2 * kGutter;
   const int strideY = cellHeight + 2 * kGutter;
@@ -211,6 +284,8 @@ TextureStore::Atlas TextureStore::Build(const CellSheet& sheet, bool filtered, i
   const int height = rows * strideY;
   if (_maxHeight > 0 && height > _maxHeight) return atlas;
   atlas.columns = columns;
+  atlas.width = width;
+  atlas.height = height;
 
   std::vector<uint32_t> pixels(static_cast<size_t>(width) * height, 0);
   const bool resized = cellWidth != sheet.cellWidth || cellHeight != sheet.cellHeight;
@@ -231,17 +306,23 @@ TextureStore::Atlas TextureStore::Build(const CellSheet& sheet, bool filtered, i
     }
   }
 
+  atlas.texture = MakeTexture(pixels, width, height, filtered);
+  if (atlas.texture && _software) atlas.pixels = std::move(pixels);
+  return atlas;
+}
+
+SDL_Texture* TextureStore::MakeTexture(const std::vector<uint32_t>& pixels, int width, int height,
+                                       bool filtered) const {
   SDL_Texture* texture = SDL_CreateTexture(_renderer, SDL_PIXELFORMAT_ARGB8888, SDL_TEXTUREACCESS_STATIC, width, height);
-  if (!texture) return atlas;
+  if (!texture) return nullptr;
   // Fixed here for good: SDL applies a later change to copies already queued this frame.
   SDL_SetTextureScaleMode(texture, filtered ? SDL_ScaleModeLinear : SDL_ScaleModeNearest);
   SDL_SetTextureBlendMode(texture, SDL_BLENDMODE_BLEND);
   if (SDL_UpdateTexture(texture, nullptr, pixels.data(), width * 4) != 0) {
     SDL_DestroyTexture(texture);
-    return atlas;
+    return nullptr;
   }
-  atlas.texture = texture;
-  return atlas;
+  return texture;
 }
 
 // ---- SdlGraphics ----
@@ -394,6 +475,8 @@ void SdlGraphics::DrawImage(const ImageRef& image, float x, float y, int cell) {
                         outWidth * outHeight * sheet.count <= 4L << 20;
   const TextureStore::Atlas* atlas;
   SDL_FRect dst;
+  const float atlasScaleX = unscaled || prepared ? _scaleX : 1.0f;
+  const float atlasScaleY = unscaled || prepared ? _scaleY : 1.0f;
   if (unscaled || prepared) {
     atlas = _textures->Find(img->id, sheet, img->filtered, _scaleX, _scaleY, static_cast<int>(outWidth),
                             static_cast<int>(outHeight));
@@ -403,14 +486,19 @@ void SdlGraphics::DrawImage(const ImageRef& image, float x, float y, int cell) {
     dst = {x, y, width, height};
   }
   if (!atlas) return;
+  const TextureStore::Atlas* tinted = _textures->Tinted(img->id, atlasScaleX, atlasScaleY, *atlas, _red, _green, _blue);
   const int strideX = atlas->cellWidth + 2 * TextureStore::kGutter;
   const int strideY = atlas->cellHeight + 2 * TextureStore::kGutter;
   const SDL_Rect src{(cell % atlas->columns) * strideX + TextureStore::kGutter,
                      (cell / atlas->columns) * strideY + TextureStore::kGutter, atlas->cellWidth, atlas->cellHeight};
-  SDL_SetTextureColorMod(atlas->texture, _red, _green, _blue);
-  SDL_SetTextureAlphaMod(atlas->texture, _alpha);
-  SDL_SetTextureBlendMode(atlas->texture, _blend);
-  SDL_RenderCopyF(_renderer, atlas->texture, &src, &dst);
+  if (tinted != atlas) {
+    SDL_SetTextureColorMod(tinted->texture, 255, 255, 255);
+  } else {
+    SDL_SetTextureColorMod(atlas->texture, _red, _green, _blue);
+  }
+  SDL_SetTextureAlphaMod(tinted->texture, _alpha);
+  SDL_SetTextureBlendMode(tinted->texture, _blend);
+  SDL_RenderCopyF(_renderer, tinted->texture, &src, &dst);
 }
 
 void SdlGraphics::DrawText(const std::string& text, float x, float y) {
