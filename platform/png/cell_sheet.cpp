@@ -30,7 +30,8 @@ struct PngJob {
   png_uint_32 cellWidth;
   png_uint_32 cellHeight;
   long long cellsNeeded;
-  // Result: width x height pixels of RGBA, 8 or 16 bits per channel.
+  // Result: the top rows of the width x height picture, as far down as the wanted cells reach,
+  // in RGBA of 8 or 16 bits per channel.
   png_structp png;
   png_infop info;
   png_bytep pixels;
@@ -103,13 +104,18 @@ int DecodePng(PngJob* job) {
   if (rowBytes != static_cast<size_t>(width) * pixelBytes) return 0;
   if (static_cast<unsigned long long>(rowBytes) * height > kMaxDecodedBytes) return 0;
 
+  // Only the rows down to the last wanted cell are kept; every later row is still decoded, so
+  // its checksums count, but into one scratch row. A wide or tall sheet, however small its file,
+  // then costs the memory of its wanted cells rather than of its whole picture.
+  png_uint_32 keptRows = static_cast<png_uint_32>((job->cellsNeeded - 1) / cellsAcross + 1) * job->cellHeight;
   job->width = width;
   job->height = height;
   job->rowBytes = rowBytes;
-  job->pixels = static_cast<png_bytep>(std::malloc(rowBytes * height));
+  job->pixels = static_cast<png_bytep>(std::malloc(rowBytes * (keptRows + 1)));
   job->rows = static_cast<png_bytepp>(std::malloc(sizeof(png_bytep) * height));
   if (!job->pixels || !job->rows) return 0;
-  for (png_uint_32 y = 0; y < height; ++y) job->rows[y] = job->pixels + rowBytes * y;
+  png_bytep scratch = job->pixels + rowBytes * keptRows;
+  for (png_uint_32 y = 0; y < height; ++y) job->rows[y] = y < keptRows ? job->pixels + rowBytes * y : scratch;
   png_read_image(png, job->rows);
   // Reads through IEND, so a damaged tail or a missing end fails the load too.
   png_read_end(png, nullptr);

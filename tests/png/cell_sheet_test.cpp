@@ -330,4 +330,39 @@ TEST_F(CellSheetTest, DamagedOrHostileFilesGiveNothing) {
   }
 }
 
+// The last image-data chunk with one byte of its compressed stream changed three quarters of the
+// way in, and a checksum that matches the change: only the later rows of the picture are wrong.
+Bytes GarbledTail(const Bytes& png) {
+  size_t last = pngtest::FindChunk(png, "IDAT");
+  for (size_t at = last; at != std::string::npos && at < png.size();) {
+    uint32_t length = (uint32_t{png[at]} << 24) | (uint32_t{png[at + 1]} << 16) | (uint32_t{png[at + 2]} << 8) | png[at + 3];
+    if (std::string(png.begin() + static_cast<long>(at) + 4, png.begin() + static_cast<long>(at) + 8) != "IDAT") break;
+    last = at;
+    at += 12 + length;
+  }
+  uint32_t length = (uint32_t{png[last]} << 24) | (uint32_t{png[last + 1]} << 16) | (uint32_t{png[last + 2]} << 8) | png[last + 3];
+  Bytes payload(png.begin() + static_cast<long>(last) + 8, png.begin() + static_cast<long>(last + 8 + length));
+  payload[payload.size() * 3 / 4] ^= 0x5a;
+  Bytes out(png.begin(), png.begin() + static_cast<long>(last));
+  Bytes chunk = pngtest::Chunk("IDAT", payload);
+  out.insert(out.end(), chunk.begin(), chunk.end());
+  out.insert(out.end(), png.begin() + static_cast<long>(last + 12 + length), png.end());
+  return out;
+}
+
+TEST_F(CellSheetTest, CellsFromTheTopOfATallSheetStillNeedEveryLaterRowSound) {
+  for (bool interlaced : {false, true}) {
+    SCOPED_TRACE(interlaced ? "interlaced" : "plain");
+    Picture tall = Sheet(3, 12);
+    tall.interlaced = interlaced;
+    Bytes png = pngtest::Encode(tall);
+    ExpectCells(Load(png, kCell, kCell, 0, 4).get(), 0, 4);
+    ExpectCells(Load(png, kCell, kCell, 2, 1).get(), 2, 1);
+    ExpectCells(Load(png, kCell, kCell, 30, 6).get(), 30, 6);
+    // Rows far below the wanted cells, garbled or cut off, fail the load all the same.
+    EXPECT_EQ(Load(GarbledTail(png), kCell, kCell, 0, 4), nullptr);
+    EXPECT_EQ(Load(Truncated(png, png.size() - 40), kCell, kCell, 0, 4), nullptr);
+  }
+}
+
 }  // namespace

@@ -1,0 +1,211 @@
+// Damages a copy of the game's folder in one named way: the sprite sheet or the sound cues
+// missing, emptied, cut short, replaced by other bytes, or with headers that lie.
+#include <zlib.h>
+
+#include <algorithm>
+#include <cstdint>
+#include <cstdio>
+#include <cstring>
+#include <filesystem>
+#include <fstream>
+#include <functional>
+#include <iostream>
+#include <map>
+#include <string>
+#include <vector>
+
+#include "platform/png/cell_sheet.h"
+#include "tools/png_write.h"
+
+namespace fs = std::filesystem;
+
+namespace {
+
+using Bytes = std::vector<uint8_t>;
+
+Bytes Read(const fs::path& path) {
+  std::ifstream in(path, std::ios::binary);
+  if (!in) throw std::runtime_error("can't read " + path.string());
+  return Bytes(std::istreambuf_iterator<char>(in), {});
+}
+
+void Write(const fs::path& path, const Bytes& bytes) {
+  std::ofstream out(path, std::ios::binary | std::ios::trunc);
+  out.write(reinterpret_cast<const char*>(bytes.data()), static_cast<std::streamsize>(bytes.size()));
+  if (!out) throw std::runtime_error("can't write " + path.string());
+}
+
+void Put32(Bytes& b, size_t at, uint32_t v, bool bigEndian) {
+  if (at + 4 > b.size()) throw std::runtime_error("file too short to change");
+  for (int i = 0; i < 4; ++i) b[at + static_cast<size_t>(i)] = static_cast<uint8_t>(v >> (bigEndian ? 24 - 8 * i : 8 * i));
+}
+
+void Put16(Bytes& b, size_t at, uint16_t v) {
+  if (at + 2 > b.size()) throw std::runtime_error("file too short to change");
+  b[at] = static_cast<uint8_t>(v);
+  b[at + 1] = static_cast<uint8_t>(v >> 8);
+}
+
+// The PNG's header chunk with a new size and a checksum that matches it, so that only the
+// size is wrong and the decoder can't refuse the file for its checksum.
+void LieAboutSheetSize(const fs::path& sheet, uint32_t width, uint32_t height) {
+  Bytes png = Read(sheet);
+  // Signature (8), length (4), "IHDR" (4), then width and height.
+  if (png.size() < 33 || std::memcmp(&png[12], "IHDR", 4) != 0) throw std::runtime_error("not the PNG expected");
+  Put32(png, 16, width, true);
+  Put32(png, 20, height, true);
+  uint32_t crc = static_cast<uint32_t>(crc32(0L, &png[12], 17));
+  Put32(png, 29, crc, true);
+  Write(sheet, png);
+}
+
+// Offset of a RIFF chunk's header in a WAV file, or 0 if it is not there.
+size_t FindChunk(const Bytes& wav, const char* id) {
+  size_t at = 12;
+  while (at + 8 <= wav.size()) {
+    if (std::memcmp(&wav[at], id, 4) == 0) return at;
+    uint32_t length = static_cast<uint32_t>(wav[at + 4]) | static_cast<uint32_t>(wav[at + 5]) << 8 |
+                      static_cast<uint32_t>(wav[at + 6]) << 16 | static_cast<uint32_t>(wav[at + 7]) << 24;
+    at += 8 + length + (length & 1);
+  }
+  throw std::runtime_error(std::string("no ") + id + " chunk");
+}
+
+void Change(const fs::path& path, const std::function<void(Bytes&)>& change) {
+  Bytes bytes = Read(path);
+  change(bytes);
+  Write(path, bytes);
+}
+
+// Each cue lies in its own way; the game loads them all, so one run meets every lie.
+void LieInWavHeaders(const fs::path& sounds) {
+  Change(sounds / "place.wav", [](Bytes& w) { Put32(w, FindChunk(w, "data") + 4, 0x7ffffff0u, false); });
+  Change(sounds / "blip1.wav", [](Bytes& w) { Put32(w, 4, 0xfffffff0u, false); });
+  Change(sounds / "match1.wav", [](Bytes& w) { Put16(w, FindChunk(w, "fmt ") + 8 + 2, 0); });       // no channels
+  Change(sounds / "match2.wav", [](Bytes& w) { Put32(w, FindChunk(w, "fmt ") + 8 + 4, 0, false); });  // rate 0
+  Change(sounds / "noway.wav", [](Bytes& w) { Put16(w, FindChunk(w, "fmt ") + 8 + 14, 0); });       // 0 bits
+  Change(sounds / "virus.wav", [](Bytes& w) {
+    // The data says one byte more than the file holds.
+    size_t data = FindChunk(w, "data");
+    Put32(w, data + 4, static_cast<uint32_t>(w.size() - data - 8 + 1), false);
+  });
+}
+
+void FifteenCells(const fs::path& sheet) {
+  auto cells = platform::LoadCellSheet(sheet.string(), 64, 64, 0, 15, 0);
+  if (!cells) throw std::runtime_error("the good sheet did not load");
+  // One row of 15 cells: 960 x 64.
+  const int width = 15 * 64;
+  std::vector<uint8_t> rgba(static_cast<size_t>(width) * 64 * 4);
+  for (int c = 0; c < 15; ++c)
+    for (int y = 0; y < 64; ++y)
+      std::memcpy(&rgba[(static_cast<size_t>(y) * width + static_cast<size_t>(c) * 64) * 4],
+                  cells->Cell(c) + static_cast<size_t>(y) * 64 * 4, 64 * 4);
+  if (!tools::WritePng(sheet.string(), width, 64, rgba)) throw std::runtime_error("can't write the sheet");
+}
+
+void AppendChunk(Bytes& png, const char* type, const uint8_t* data, size_t size) {
+  Bytes chunk(8);
+  Put32(chunk, 0, static_cast<uint32_t>(size), true);
+  std::memcpy(&chunk[4], type, 4);
+  chunk.insert(chunk.end(), data, data + size);
+  uint32_t crc = static_cast<uint32_t>(crc32(0L, &chunk[4], static_cast<uInt>(size + 4)));
+  chunk.resize(chunk.size() + 4);
+  Put32(chunk, chunk.size() - 4, crc, true);
+  png.insert(png.end(), chunk.begin(), chunk.end());
+}
+
+// A valid PNG of 16384 x 4096 pixels, the decoder's limit, with the 16 good cells across its top
+// and black below: a file of a few hundred kB that holds 256 MiB of picture.
+void HugeSheet(const fs::path& sheet) {
+  auto cells = platform::LoadCellSheet(sheet.string(), 64, 64, 0, 16, 0);
+  if (!cells) throw std::runtime_error("the good sheet did not load");
+  const uint32_t width = 16384, height = 4096;
+  Bytes png = {0x89, 'P', 'N', 'G', '\r', '\n', 0x1a, '\n'};
+  Bytes header(13, 0);
+  Put32(header, 0, width, true);
+  Put32(header, 4, height, true);
+  header[8] = 8;  // bits per sample
+  header[9] = 6;  // RGBA
+  AppendChunk(png, "IHDR", header.data(), header.size());
+
+  z_stream z{};
+  if (deflateInit(&z, Z_DEFAULT_COMPRESSION) != Z_OK) throw std::runtime_error("zlib");
+  Bytes row(1 + width * 4, 0), out(1 << 16);
+  auto pump = [&](int flush) {
+    do {
+      z.next_out = out.data();
+      z.avail_out = static_cast<uInt>(out.size());
+      deflate(&z, flush);
+      size_t made = out.size() - z.avail_out;
+      if (made) AppendChunk(png, "IDAT", out.data(), made);
+    } while (z.avail_out == 0);
+  };
+  for (uint32_t y = 0; y < height; ++y) {
+    std::fill(row.begin(), row.end(), 0);
+    if (y < 64)
+      for (int c = 0; c < 16; ++c)
+        std::memcpy(&row[1 + static_cast<size_t>(c) * 64 * 4], cells->Cell(c) + static_cast<size_t>(y) * 64 * 4, 64 * 4);
+    z.next_in = row.data();
+    z.avail_in = static_cast<uInt>(row.size());
+    pump(Z_NO_FLUSH);
+  }
+  pump(Z_FINISH);
+  deflateEnd(&z);
+  AppendChunk(png, "IEND", nullptr, 0);
+  Write(sheet, png);
+}
+
+const Bytes kNotAPicture = [] {
+  std::string text;
+  for (int i = 0; i < 200; ++i) text += "This is a letter, not a picture.\n";
+  return Bytes(text.begin(), text.end());
+}();
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  if (argc != 3) {
+    std::cerr << "usage: damage_resources <copy of the game folder> <damage>\n";
+    return 2;
+  }
+  const fs::path game = argv[1];
+  const std::string damage = argv[2];
+  const fs::path sheet = game / "Pips.png";
+  const fs::path sounds = game / "Resources" / "Sounds";
+
+  const std::map<std::string, std::function<void()>> damages = {
+      {"none", [] {}},
+      {"sheet-missing", [&] { fs::remove(sheet); }},
+      {"sheet-empty", [&] { Write(sheet, {}); }},
+      {"sheet-truncated", [&] {
+         Bytes png = Read(sheet);
+         png.resize(png.size() / 2);
+         Write(sheet, png);
+       }},
+      {"sheet-not-png", [&] { Write(sheet, kNotAPicture); }},
+      {"sheet-15-cells", [&] { FifteenCells(sheet); }},
+      {"sheet-absurd-size", [&] { LieAboutSheetSize(sheet, 0x7fffffffu, 0x7fffffffu); }},
+      // Within the decoder's limits, so it sets out to decode 256 MiB that the file does not hold.
+      {"sheet-size-at-limit", [&] { LieAboutSheetSize(sheet, 16384, 4096); }},
+      // Not damaged at all, only far larger than it needs to be: it loads, and must not cost its size.
+      {"huge-sheet", [&] { HugeSheet(sheet); }},
+      {"sounds-missing", [&] { fs::remove_all(sounds); }},
+      {"cue-missing", [&] { fs::remove(sounds / "place.wav"); }},
+      {"cue-empty", [&] { Write(sounds / "match1.wav", {}); }},
+      {"cue-not-wav", [&] { Write(sounds / "blip1.wav", Read(sheet)); }},
+      {"cue-lying-header", [&] { LieInWavHeaders(sounds); }},
+  };
+  auto it = damages.find(damage);
+  if (it == damages.end()) {
+    std::cerr << "unknown damage " << damage << '\n';
+    return 2;
+  }
+  try {
+    it->second();
+  } catch (const std::exception& e) {
+    std::cerr << damage << ": " << e.what() << '\n';
+    return 1;
+  }
+  return 0;
+}

@@ -1,0 +1,62 @@
+#!/usr/bin/env bash
+# The real game from a copy of its folder with one resource damaged, or with no sound to be had:
+# it opens its window, draws the board, texts and life bar, takes a placement, quits with status 0
+# on Escape, and peaks at no more memory than a run with good files.
+# Usage: damaged_run_test.sh <pipvane> <damage_resources> <damage> <device|no-device|no-audio> <peak file>
+# The damage "none" with a device records the good run's peak in <peak file>; the others compare.
+source "$(dirname "$0")/lib.sh"
+TOOL=$2
+DAMAGE=$3
+SOUND=$4
+PEAK_FILE=$5
+# Above the good run's peak, what a damaged run may take: the runs differ by a few hundred kB.
+MARGIN_KB=4096
+
+case "$SOUND" in
+  # A device that plays into nothing, so that every cue file is decoded, good or damaged.
+  device) export SDL_AUDIODRIVER=dummy ;;
+  # The sound library is there but its device is not.
+  no-device) export SDL_AUDIODRIVER=alsa AUDIODEV=hw:99,0 ;;
+  # No sound library that SDL knows of.
+  no-audio) export SDL_AUDIODRIVER=no-such-driver ;;
+  *) echo "device, no-device or no-audio, not $SOUND"; exit 2 ;;
+esac
+
+start_display
+copy_game
+"$TOOL" "$WORK/game" "$DAMAGE" || { echo "could not damage the copy ($DAMAGE)"; exit 1; }
+start_game
+pass "the window opened and the board shows ($DAMAGE, sound: $SOUND)"
+
+shoot
+case "$DAMAGE" in
+  sheet-*) check "no tile is drawn: the damaged sheet gave nothing" dark 690 0 80 400 ;;
+  *) check "the previews are drawn from the sheet" lit 706 26 36 84 ;;
+esac
+check "the board square shows" bare 8 8 40 40 && check "  ... to its far corner" bare 340 340 40 40
+check "the score shows" lit 20 432 8 16
+check "the cleared count shows" lit 400 432 8 16
+# Full is 500 pixels; a slow start may already have drained some.
+bar=$(life_bar)
+check "the life bar shows (got $bar pixels)" test "$bar" -ge 250
+if [ "$SOUND" = device ]; then
+  check "the sound device is open, so the cues were decoded" sound_open
+else
+  check "the game runs silent: no sound device is open" eval '! sound_open'
+fi
+
+check "a placement is taken: the score changes" place_and_see_score 2 3
+peak=$(peak_kb)
+quit_by_escape
+check "Escape ends the game with status 0 (got $EXIT_STATUS)" test "$EXIT_STATUS" = 0
+
+if [ "$DAMAGE" = none ] && [ "$SOUND" = device ]; then
+  echo "$peak" >"$PEAK_FILE"
+  pass "good files peak at $peak kB"
+elif [ -s "$PEAK_FILE" ]; then
+  good=$(cat "$PEAK_FILE")
+  check "peak memory $peak kB, good files $good kB (+$MARGIN_KB kB allowed)" test "$peak" -le $((good + MARGIN_KB))
+else
+  fail "no peak of a good run in $PEAK_FILE to compare $peak kB with"
+fi
+finish
