@@ -64,11 +64,12 @@ start_display() {
   local numberFile="$WORK/display"
   Xvfb -displayfd 3 -screen 0 1280x1024x24 -nolisten tcp 3>"$numberFile" 2>"$WORK/xvfb.log" &
   XVFB_PID=$!
-  wait_until 10 test -s "$numberFile" || { echo "Xvfb did not start"; cat "$WORK/xvfb.log"; exit 1; }
+  # Generous waits: on a loaded two-core machine many of these servers start at once.
+  wait_until 30 test -s "$numberFile" || { echo "Xvfb did not start"; cat "$WORK/xvfb.log"; exit 1; }
   export DISPLAY=":$(head -n1 "$numberFile")"
   openbox >"$WORK/openbox.log" 2>&1 &
   WM_PID=$!
-  wait_until 10 wmctrl -m >/dev/null 2>&1 || { echo "openbox did not start"; exit 1; }
+  wait_until 30 wmctrl -m >/dev/null 2>&1 || { echo "openbox did not start"; cat "$WORK/openbox.log"; exit 1; }
 }
 
 game_window() { xdotool search --onlyvisible --name '^Pipvane$' 2>/dev/null | head -n1; }
