@@ -20,6 +20,8 @@ exec strace -f -qq ${seccomp[*]} -o "$TRACE" \
 EOF
 chmod +x "$WORK/traced"
 GAME="$WORK/traced"
+# LeakSanitizer can't run under a tracer; the other runs of the game look for leaks.
+export ASAN_OPTIONS="${ASAN_OPTIONS:+$ASAN_OPTIONS:}detect_leaks=0"
 
 start_display
 touch "$WORK/before"
