@@ -2,7 +2,13 @@
 #include "platform/sdl/startup.h"
 
 #include <SDL.h>
+#include <X11/Xlib.h>
+#include <alsa/asoundlib.h>
+#include <fcntl.h>
+#include <sys/stat.h>
 #include <unistd.h>
+
+#include <cerrno>
 
 #include <cstdlib>
 #include <cstring>
@@ -59,6 +65,45 @@ std::string ExecutableFolder(const char* argv0) {
   return slash == std::string::npos ? std::string() : path.substr(0, slash + 1);
 }
 
+// A library that opens a file or a socket while 0, 1 or 2 is closed is handed that number, and
+// whatever is later written to stderr would land in it (ALSA's complaints in the X socket).
+void OpenStandardStreams() {
+  for (int fd = 0; fd <= 2; ++fd) {
+    if (fcntl(fd, F_GETFD) != -1 || errno != EBADF) continue;
+    // The lowest free number, so fd itself.
+    const int opened = open("/dev/null", (fd == 0 ? O_RDONLY : O_WRONLY) | O_CLOEXEC);
+    if (opened < 0) return;
+    if (opened != fd) {
+      dup2(opened, fd);
+      close(opened);
+    } else {
+      fcntl(fd, F_SETFD, 0);
+    }
+  }
+}
+
+// SDL tries Wayland when X11 fails, and libwayland then tells stderr that XDG_RUNTIME_DIR is
+// unset; where no compositor can be listening, X11 is the only driver worth asking.
+bool WaylandPossible() {
+  if (std::getenv("WAYLAND_DISPLAY") || std::getenv("WAYLAND_SOCKET")) return true;
+  const char* runtime = std::getenv("XDG_RUNTIME_DIR");
+  struct stat socket {};
+  return runtime && *runtime && stat((std::string(runtime) + "/wayland-0").c_str(), &socket) == 0;
+}
+
+// ALSA writes every failed probe of a missing card to stderr; the game runs silent instead.
+void QuietAlsa(const char*, int, const char*, int, const char*, ...) {}
+
+// Xlib's own handler calls exit(), whose teardown would then wait for ever on the dead
+// connection. Nothing can be closed over it, so the process ends at once.
+int OnDisplayLost(Display*) {
+  static const char kLine[] = "Pipvane: the display went away\n";
+  if (write(STDERR_FILENO, kLine, sizeof kLine - 1) < 0) {
+    // Nowhere left to say it.
+  }
+  _exit(1);
+}
+
 bool Unseen(const char* driver) {
   return !driver || std::strcmp(driver, "offscreen") == 0 || std::strcmp(driver, "dummy") == 0;
 }
@@ -67,6 +112,9 @@ bool Unseen(const char* driver) {
 
 int Start(int argc, char** argv) {
   if (gBackends) return 0;
+  OpenStandardStreams();
+  snd_lib_error_set_handler(QuietAlsa);
+  if (!WaylandPossible()) SDL_SetHint(SDL_HINT_VIDEODRIVER, "x11");
   const std::string folder = ExecutableFolder(argc > 0 && argv ? argv[0] : nullptr);
   if (!folder.empty() && chdir(folder.c_str()) != 0) {
     std::cerr << "Can't change to the game's folder " << folder << ": " << std::strerror(errno) << '\n';
@@ -84,6 +132,7 @@ int Start(int argc, char** argv) {
     SDL_Quit();
     return 1;
   }
+  if (std::strcmp(driver, "x11") == 0) XSetIOErrorHandler(OnDisplayLost);
 
   gBackends = new Backends(OpenMixer());
   SetGraphics(&gBackends->graphics);

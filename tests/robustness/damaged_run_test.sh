@@ -1,7 +1,7 @@
 #!/usr/bin/env bash
 # The real game from a copy of its folder with one resource damaged, or with no sound to be had:
 # it opens its window, draws the board, texts and life bar, takes a placement, quits with status 0
-# on Escape, and peaks at no more memory than a run with good files.
+# on Escape, says nothing, and peaks at no more memory than a run with good files.
 # Usage: damaged_run_test.sh <pipvane> <damage_resources> <damage> <device|no-device|no-audio> <peak file>
 # The damage "none" with a device records the good run's peak in <peak file>; the others compare.
 source "$(dirname "$0")/lib.sh"
@@ -49,6 +49,9 @@ check "a placement is taken: the score changes" place_and_see_score 2 3
 peak=$(peak_kb)
 quit_by_escape
 check "Escape ends the game with status 0 (got $EXIT_STATUS)" test "$EXIT_STATUS" = 0
+# Neither damage nor a missing device is the player's business: no library's chatter either.
+check "nothing was said on stdout or stderr" test ! -s "$WORK/game.log"
+[ -s "$WORK/game.log" ] && head -n 20 "$WORK/game.log"
 
 if [ "$DAMAGE" = none ] && [ "$SOUND" = device ]; then
   echo "$peak" >"$PEAK_FILE"
