@@ -2,6 +2,7 @@
 #include "platform/png/cell_sheet.h"
 
 #include <png.h>
+#include <unistd.h>
 
 #include <cstdio>
 #include <cstdlib>
@@ -9,6 +10,7 @@
 #include <new>
 
 #include "platform/graphics.h"
+#include "platform/regular_file.h"
 
 namespace platform {
 namespace {
@@ -194,8 +196,13 @@ std::unique_ptr<CellSheet> Decode(PngJob& job, int cellWidth, int cellHeight, in
 std::unique_ptr<CellSheet> LoadCellSheet(const std::string& path, int cellWidth, int cellHeight,
                                          int first, int count, int flags) {
   PngJob job{};
-  job.file = std::fopen(path.c_str(), "rb");
-  if (!job.file) return nullptr;
+  const int fd = OpenRegularFile(path);
+  if (fd < 0) return nullptr;
+  job.file = fdopen(fd, "rb");
+  if (!job.file) {
+    close(fd);
+    return nullptr;
+  }
   std::unique_ptr<CellSheet> sheet = Decode(job, cellWidth, cellHeight, first, count, flags);
   std::fclose(job.file);
   return sheet;

@@ -5,11 +5,9 @@
 #include <SDL_mixer.h>
 
 #include <algorithm>
-#include <fstream>
-#include <system_error>
-#include <filesystem>
 #include <vector>
 
+#include "platform/regular_file.h"
 #include "platform/sdl/wav_check.h"
 
 namespace platform::sdl {
@@ -50,13 +48,8 @@ void CloseMixer() {
 
 SoundRef SdlAudio::LoadSound(const std::string& path, int /*flags*/) {
   if (!_mixerOpen) return nullptr;
-  std::error_code error;
-  if (!std::filesystem::is_regular_file(path, error)) return nullptr;
-  const auto size = std::filesystem::file_size(path, error);
-  if (error || size > kMaxWavBytes) return nullptr;
-  std::ifstream file(path, std::ios::binary);
-  std::vector<uint8_t> bytes(static_cast<size_t>(size));
-  if (!file.read(reinterpret_cast<char*>(bytes.data()), static_cast<std::streamsize>(bytes.size()))) return nullptr;
+  std::vector<uint8_t> bytes;
+  if (!ReadRegularFile(path, kMaxWavBytes, bytes)) return nullptr;
   return LoadSoundFromMemory(bytes.data(), bytes.size());
 }
 

@@ -1,5 +1,6 @@
 // Damages a copy of the game's folder in one named way: the sprite sheet or the sound cues
-// missing, emptied, cut short, replaced by other bytes, or with headers that lie.
+// missing, emptied, cut short, replaced by other bytes or by a named pipe, or with headers that lie.
+#include <sys/stat.h>
 #include <zlib.h>
 
 #include <algorithm>
@@ -156,6 +157,12 @@ void HugeSheet(const fs::path& sheet) {
   Write(sheet, png);
 }
 
+// A named pipe that nothing ever writes into: opened as a file, it would wait for a writer.
+void Fifo(const fs::path& path) {
+  fs::remove(path);
+  if (mkfifo(path.c_str(), 0600) != 0) throw std::runtime_error("can't make a named pipe at " + path.string());
+}
+
 const Bytes kNotAPicture = [] {
   std::string text;
   for (int i = 0; i < 200; ++i) text += "This is a letter, not a picture.\n";
@@ -190,11 +197,13 @@ int main(int argc, char** argv) {
       {"sheet-size-at-limit", [&] { LieAboutSheetSize(sheet, 16384, 4096); }},
       // Not damaged at all, only far larger than it needs to be: it loads, and must not cost its size.
       {"huge-sheet", [&] { HugeSheet(sheet); }},
+      {"sheet-fifo", [&] { Fifo(sheet); }},
       {"sounds-missing", [&] { fs::remove_all(sounds); }},
       {"cue-missing", [&] { fs::remove(sounds / "place.wav"); }},
       {"cue-empty", [&] { Write(sounds / "match1.wav", {}); }},
       {"cue-not-wav", [&] { Write(sounds / "blip1.wav", Read(sheet)); }},
       {"cue-lying-header", [&] { LieInWavHeaders(sounds); }},
+      {"cue-fifo", [&] { Fifo(sounds / "noway.wav"); }},
   };
   auto it = damages.find(damage);
   if (it == damages.end()) {
