@@ -3,7 +3,10 @@
 
 #include <png.h>
 #include <unistd.h>
+#include <zlib.h>
 
+#include <algorithm>
+#include <cerrno>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -47,6 +50,97 @@ struct PngJob {
 
 void OnPngError(png_structp png, png_const_charp) { png_longjmp(png, 1); }
 void OnPngWarning(png_structp, png_const_charp) {}
+
+// count bytes at offset of the source, without moving the FILE's own position; false when the
+// source ends first.
+bool ReadAt(const PngJob& job, uint64_t offset, uint8_t* out, size_t count) {
+  if (!job.file) {
+    if (offset > job.size || count > job.size - offset) return false;
+    std::memcpy(out, job.data + offset, count);
+    return true;
+  }
+  while (count > 0) {
+    const ssize_t got = pread(fileno(job.file), out, count, static_cast<off_t>(offset));
+    if (got <= 0) {
+      if (got < 0 && errno == EINTR) continue;
+      return false;
+    }
+    out += got;
+    offset += static_cast<uint64_t>(got);
+    count -= static_cast<size_t>(got);
+  }
+  return true;
+}
+
+// Bytes of the filtered rows that the image data inflates to: a filter byte and the packed
+// samples for every row of every pass.
+uint64_t FilteredBytes(png_uint_32 width, png_uint_32 height, int bitsPerPixel, bool interlaced) {
+  static const int kStartX[7] = {0, 4, 0, 2, 0, 1, 0}, kStepX[7] = {8, 8, 4, 4, 2, 2, 1};
+  static const int kStartY[7] = {0, 0, 4, 0, 2, 0, 1}, kStepY[7] = {8, 8, 8, 4, 4, 2, 2};
+  auto rowsOf = [](uint64_t side, int start, int step) { return side > uint64_t(start) ? (side - start + step - 1) / step : 0; };
+  uint64_t total = 0;
+  for (int pass = 0; pass < (interlaced ? 7 : 1); ++pass) {
+    const uint64_t across = interlaced ? rowsOf(width, kStartX[pass], kStepX[pass]) : width;
+    const uint64_t down = interlaced ? rowsOf(height, kStartY[pass], kStepY[pass]) : height;
+    if (across > 0) total += down * (1 + (across * static_cast<uint64_t>(bitsPerPixel) + 7) / 8);
+  }
+  return total;
+}
+
+// libpng inflates all the image data there is, also long after the last row is complete, and
+// only then calls any excess a warning: megabytes of compressed zeros behind a good picture cost
+// seconds. So the run of IDAT chunks after the header is inflated here first, into a scratch
+// window, and must give exactly the image's filtered rows and end there; inflating stops as soon
+// as it gives more. Checksums are left to libpng's own reading.
+int ImageDataFitsImage(const PngJob& job, uint64_t filteredBytes) {
+  uint64_t at = 8;  // past the signature
+  uint8_t header[8];
+  bool inIdat = false;
+  z_stream z{};
+  if (inflateInit(&z) != Z_OK) return 0;
+  uint8_t in[1 << 14];
+  uint8_t window[1 << 14];
+  uint64_t produced = 0;
+  int status = Z_OK;
+  int fits = 0;
+  while (status == Z_OK && ReadAt(job, at, header, sizeof header)) {
+    const uint32_t length = png_get_uint_32(header);
+    const bool isIdat = std::memcmp(header + 4, "IDAT", 4) == 0;
+    if (length > PNG_UINT_31_MAX || (inIdat && !isIdat)) break;
+    inIdat = isIdat;
+    uint64_t left = length;
+    uint64_t from = at + 8;
+    at += uint64_t{12} + length;
+    while (isIdat && left > 0 && status == Z_OK) {
+      const size_t take = static_cast<size_t>(std::min<uint64_t>(left, sizeof in));
+      if (!ReadAt(job, from, in, take)) {
+        status = Z_DATA_ERROR;
+        break;
+      }
+      from += take;
+      left -= take;
+      z.next_in = in;
+      z.avail_in = static_cast<uInt>(take);
+      while (z.avail_in > 0 && status == Z_OK) {
+        z.next_out = window;
+        z.avail_out = sizeof window;
+        status = inflate(&z, Z_NO_FLUSH);
+        produced += sizeof window - z.avail_out;
+        if (produced > filteredBytes) status = Z_DATA_ERROR;
+      }
+      // The stream's end must be the data's end: nothing after it in this chunk or a later one.
+      if (status == Z_STREAM_END) fits = produced == filteredBytes && z.avail_in == 0 && left == 0;
+    }
+  }
+  if (status == Z_STREAM_END && fits) {
+    // A further IDAT chunk would be more data after the end.
+    fits = !(ReadAt(job, at, header, sizeof header) && std::memcmp(header + 4, "IDAT", 4) == 0);
+  } else {
+    fits = 0;
+  }
+  inflateEnd(&z);
+  return fits;
+}
 
 void ReadFromMemory(png_structp png, png_bytep out, size_t length) {
   PngJob* job = static_cast<PngJob*>(png_get_io_ptr(png));
@@ -105,6 +199,10 @@ int DecodePng(PngJob* job) {
   size_t rowBytes = png_get_rowbytes(png, info);
   if (rowBytes != static_cast<size_t>(width) * pixelBytes) return 0;
   if (static_cast<unsigned long long>(rowBytes) * height > kMaxDecodedBytes) return 0;
+  const int interlaced = png_get_interlace_type(png, info) != PNG_INTERLACE_NONE;
+  const int bitsPerPixel = bitDepth * (colorType == PNG_COLOR_TYPE_PALETTE ? 1 : colorType == PNG_COLOR_TYPE_GRAY ? 1
+                                      : colorType == PNG_COLOR_TYPE_GRAY_ALPHA ? 2 : colorType == PNG_COLOR_TYPE_RGB ? 3 : 4);
+  if (!ImageDataFitsImage(*job, FilteredBytes(width, height, bitsPerPixel, interlaced))) return 0;
 
   // Only the rows down to the last wanted cell are kept; every later row is still decoded, so
   // its checksums count, but into one scratch row. A wide or tall sheet, however small its file,

@@ -4,6 +4,8 @@
 #include <gtest/gtest.h>
 #include <png.h>
 #include <stdlib.h>
+#include <sys/stat.h>
+#include <zlib.h>
 
 #include <climits>
 #include <cstdio>
@@ -247,6 +249,10 @@ TEST_F(CellSheetTest, MemoryAndFileGiveTheSameSheet) {
 TEST_F(CellSheetTest, MissingFilesAndFoldersGiveNothing) {
   EXPECT_EQ(platform::LoadCellSheet((dir_ / "absent.png").string(), kCell, kCell, 0, 1, IMAGE_MASKED), nullptr);
   EXPECT_EQ(platform::LoadCellSheet(dir_.string(), kCell, kCell, 0, 1, IMAGE_MASKED), nullptr);
+  // A named pipe nobody writes into: refused at once rather than waited on.
+  const std::string fifo = (dir_ / "pipe.png").string();
+  ASSERT_EQ(mkfifo(fifo.c_str(), 0600), 0);
+  EXPECT_EQ(platform::LoadCellSheet(fifo, kCell, kCell, 0, 1, IMAGE_MASKED), nullptr);
 }
 
 Bytes FlipLastByte(Bytes png, const std::string& chunk) {
@@ -362,6 +368,85 @@ TEST_F(CellSheetTest, CellsFromTheTopOfATallSheetStillNeedEveryLaterRowSound) {
     // Rows far below the wanted cells, garbled or cut off, fail the load all the same.
     EXPECT_EQ(Load(GarbledTail(png), kCell, kCell, 0, 4), nullptr);
     EXPECT_EQ(Load(Truncated(png, png.size() - 40), kCell, kCell, 0, 4), nullptr);
+  }
+}
+
+// The image data of a PNG: its IDAT payloads joined, and what they inflate to.
+Bytes JoinedImageData(const Bytes& png) {
+  Bytes joined;
+  for (size_t at = 8; at + 12 <= png.size();) {
+    uint32_t length = (uint32_t{png[at]} << 24) | (uint32_t{png[at + 1]} << 16) | (uint32_t{png[at + 2]} << 8) | png[at + 3];
+    if (std::string(png.begin() + static_cast<long>(at) + 4, png.begin() + static_cast<long>(at) + 8) == "IDAT")
+      joined.insert(joined.end(), png.begin() + static_cast<long>(at) + 8, png.begin() + static_cast<long>(at + 8 + length));
+    at += 12 + length;
+  }
+  return joined;
+}
+
+Bytes Inflated(const Bytes& stream) {
+  Bytes out(1 << 20);
+  uLongf size = out.size();
+  if (uncompress(out.data(), &size, stream.data(), stream.size()) != Z_OK) return {};
+  out.resize(size);
+  return out;
+}
+
+Bytes Deflated(const Bytes& raw, int level) {
+  Bytes out(compressBound(raw.size()));
+  uLongf size = out.size();
+  if (compress2(out.data(), &size, raw.data(), raw.size(), level) != Z_OK) return {};
+  out.resize(size);
+  return out;
+}
+
+// The PNG with its image data replaced by the given stream, in chunks of at most chunkSize bytes,
+// and then the given chunks.
+Bytes WithImageData(const Bytes& png, const Bytes& stream, size_t chunkSize, const Bytes& after = {}) {
+  size_t first = pngtest::FindChunk(png, "IDAT");
+  Bytes out(png.begin(), png.begin() + static_cast<long>(first));
+  for (size_t at = 0; at < stream.size(); at += chunkSize) {
+    Bytes chunk = pngtest::Chunk("IDAT", Bytes(stream.begin() + static_cast<long>(at),
+                                               stream.begin() + static_cast<long>(std::min(stream.size(), at + chunkSize))));
+    out.insert(out.end(), chunk.begin(), chunk.end());
+  }
+  out.insert(out.end(), after.begin(), after.end());
+  Bytes end = pngtest::Chunk("IEND", {});
+  out.insert(out.end(), end.begin(), end.end());
+  return out;
+}
+
+TEST_F(CellSheetTest, ImageDataBeyondWhatThePictureHoldsIsRefusedAndEveryHonestEncodingLoads) {
+  for (bool interlaced : {false, true}) {
+    SCOPED_TRACE(interlaced ? "interlaced" : "plain");
+    Picture picture = Sheet(4, 1);
+    picture.interlaced = interlaced;
+    const Bytes good = pngtest::Encode(picture);
+    const Bytes filtered = Inflated(JoinedImageData(good));
+    ASSERT_FALSE(filtered.empty());
+
+    // The same rows stored uncompressed, or in one-byte chunks, are the same picture.
+    ExpectCells(Load(WithImageData(good, Deflated(filtered, 0), 1 << 16), kCell, kCell, 0, 4).get(), 0, 4);
+    ExpectCells(Load(WithImageData(good, Deflated(filtered, 9), 1), kCell, kCell, 0, 4).get(), 0, 4);
+
+    // The picture followed by 32 MiB of zeros in the one stream: a file of some 40 kB.
+    Bytes bombRows = filtered;
+    bombRows.resize(filtered.size() + (size_t{32} << 20), 0);
+    const Bytes bomb = WithImageData(good, Deflated(bombRows, 9), 1 << 16);
+    Bytes shortRows(filtered.begin(), filtered.end() - 1);
+    Bytes stream = Deflated(filtered, 9);
+    Bytes trailing = stream;
+    trailing.insert(trailing.end(), {1, 2, 3, 4});
+    const std::pair<const char*, Bytes> cases[] = {
+        {"compressed zeros after the rows", bomb},
+        {"one byte short of the rows", WithImageData(good, Deflated(shortRows, 9), 1 << 16)},
+        {"bytes after the end of the stream", WithImageData(good, trailing, 1 << 16)},
+        {"an IDAT after the end of the stream", WithImageData(good, stream, 1 << 16, pngtest::Chunk("IDAT", stream))},
+    };
+    for (const auto& c : cases) {
+      EXPECT_EQ(Load(c.second, kCell, kCell, 0, 4), nullptr) << c.first;
+      EXPECT_EQ(platform::DecodeCellSheet(c.second.data(), c.second.size(), kCell, kCell, 0, 4, IMAGE_MASKED), nullptr)
+          << c.first;
+    }
   }
 }
 

@@ -157,6 +157,60 @@ void HugeSheet(const fs::path& sheet) {
   Write(sheet, png);
 }
 
+// The good sheet's rows followed, in the same compressed stream, by 2 GiB of zeros: a file of
+// about 2 MB, every byte of it valid. After a full flush the compressor starts afresh, so one
+// compressed MiB of zeros repeated is the compressed 2 GiB; the stream's checksum is combined.
+void DeflateBomb(const fs::path& sheet) {
+  Bytes png = Read(sheet);
+  Bytes stream;
+  size_t first = 0;
+  for (size_t at = 8; at + 12 <= png.size();) {
+    uint32_t length = uint32_t{png[at]} << 24 | uint32_t{png[at + 1]} << 16 | uint32_t{png[at + 2]} << 8 | png[at + 3];
+    if (std::memcmp(&png[at + 4], "IDAT", 4) == 0) {
+      if (!first) first = at;
+      stream.insert(stream.end(), png.begin() + static_cast<long>(at) + 8, png.begin() + static_cast<long>(at + 8 + length));
+    }
+    at += 12 + length;
+  }
+  Bytes rows(size_t{64} << 20);
+  uLongf rowsSize = rows.size();
+  if (!first || uncompress(rows.data(), &rowsSize, stream.data(), stream.size()) != Z_OK) throw std::runtime_error("not the PNG expected");
+  rows.resize(rowsSize);
+
+  z_stream z{};
+  if (deflateInit(&z, 9) != Z_OK) throw std::runtime_error("zlib");
+  auto deflated = [&](Bytes in, int flush) {
+    Bytes out(deflateBound(&z, in.size()) + 64);
+    z.next_in = in.data();
+    z.avail_in = static_cast<uInt>(in.size());
+    z.next_out = out.data();
+    z.avail_out = static_cast<uInt>(out.size());
+    deflate(&z, flush);
+    out.resize(out.size() - z.avail_out);
+    return out;
+  };
+  const size_t mib = size_t{1} << 20, zeroBlocks = 2048;
+  Bytes bomb = deflated(rows, Z_FULL_FLUSH);
+  const Bytes zeros = deflated(Bytes(mib, 0), Z_FULL_FLUSH);
+  Bytes end = deflated({}, Z_FINISH);
+  deflateEnd(&z);
+  uLong adler = adler32(1, rows.data(), static_cast<uInt>(rows.size()));
+  const Bytes zeroMib(mib, 0);
+  const uLong zerosAdler = adler32(1, zeroMib.data(), static_cast<uInt>(mib));
+  for (size_t i = 0; i < zeroBlocks; ++i) {
+    bomb.insert(bomb.end(), zeros.begin(), zeros.end());
+    adler = adler32_combine(adler, zerosAdler, static_cast<z_off_t>(mib));
+  }
+  Put32(end, end.size() - 4, static_cast<uint32_t>(adler), true);
+  bomb.insert(bomb.end(), end.begin(), end.end());
+
+  Bytes out(png.begin(), png.begin() + static_cast<long>(first));
+  for (size_t at = 0; at < bomb.size(); at += 1 << 16)
+    AppendChunk(out, "IDAT", &bomb[at], std::min(bomb.size() - at, size_t{1} << 16));
+  AppendChunk(out, "IEND", nullptr, 0);
+  Write(sheet, out);
+}
+
 // A named pipe that nothing ever writes into: opened as a file, it would wait for a writer.
 void Fifo(const fs::path& path) {
   fs::remove(path);
@@ -198,6 +252,7 @@ int main(int argc, char** argv) {
       // Not damaged at all, only far larger than it needs to be: it loads, and must not cost its size.
       {"huge-sheet", [&] { HugeSheet(sheet); }},
       {"sheet-fifo", [&] { Fifo(sheet); }},
+      {"sheet-bomb", [&] { DeflateBomb(sheet); }},
       {"sounds-missing", [&] { fs::remove_all(sounds); }},
       {"cue-missing", [&] { fs::remove(sounds / "place.wav"); }},
       {"cue-empty", [&] { Write(sounds / "match1.wav", {}); }},

@@ -2,6 +2,7 @@
 # The real game from a copy of its folder with one resource damaged, or with no sound to be had:
 # it opens its window, draws the board, texts and life bar, takes a placement, quits with status 0
 # on Escape, says nothing, and peaks at no more memory than a run with good files.
+# A deflate bomb of a sheet starts no slower than good files, within a generous factor.
 # Usage: damaged_run_test.sh <pipvane> <damage_resources> <damage> <device|no-device|no-audio> <peak file>
 # The damage "none" with a device records the good run's peak in <peak file>; the others compare.
 source "$(dirname "$0")/lib.sh"
@@ -25,8 +26,10 @@ esac
 start_display
 copy_game
 "$TOOL" "$WORK/game" "$DAMAGE" || { echo "could not damage the copy ($DAMAGE)"; exit 1; }
+started=$(date +%s%N)
 start_game
-pass "the window opened and the board shows ($DAMAGE, sound: $SOUND)"
+start_ms=$((($(date +%s%N) - started) / 1000000))
+pass "the window opened and the board shows after $start_ms ms ($DAMAGE, sound: $SOUND)"
 
 shoot
 case "$DAMAGE" in
@@ -55,11 +58,18 @@ check "nothing was said on stdout or stderr" test ! -s "$WORK/game.log"
 
 if [ "$DAMAGE" = none ] && [ "$SOUND" = device ]; then
   echo "$peak" >"$PEAK_FILE"
+  echo "$start_ms" >"$PEAK_FILE.start_ms"
   pass "good files peak at $peak kB"
 elif [ -s "$PEAK_FILE" ]; then
   good=$(cat "$PEAK_FILE")
   check "peak memory $peak kB, good files $good kB (+$MARGIN_KB kB allowed)" test "$peak" -le $((good + MARGIN_KB))
 else
   fail "no peak of a good run in $PEAK_FILE to compare $peak kB with"
+fi
+# A sheet that only inflates beyond its picture is refused for what it is, before the work.
+if [ "$DAMAGE" = sheet-bomb ]; then
+  good_ms=$(cat "$PEAK_FILE.start_ms" 2>/dev/null || echo 0)
+  check "the window showed after $start_ms ms, the good files' after $good_ms ms (3 x + 1 s allowed)" \
+    test "$good_ms" -gt 0 -a "$start_ms" -le $((3 * good_ms + 1000))
 fi
 finish
