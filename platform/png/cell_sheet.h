@@ -25,8 +25,10 @@ struct CellSheet {
 // Cells first .. first + count - 1. flags as in graphics.h: with IMAGE_MASKED, an image with no
 // alpha of its own (no alpha channel, no transparency entry) has its exact black pixels made
 // transparent. Gives nothing when the data can't be read or decoded, exceeds the decoder's
-// limits (16384 pixels a side, 256 MiB decoded, 1 MiB per ancillary chunk), holds fewer than
-// first + count whole cells, or when the cell size or count is not positive or first is negative.
+// limits (16384 pixels a side, 256 MiB decoded, 1 MiB per ancillary chunk), holds image data
+// that inflates to more or less than the picture's rows, holds fewer than first + count whole
+// cells, or when the cell size or count is not positive or first is negative. A path that names
+// no regular file (a folder, a named pipe) gives nothing at once.
 std::unique_ptr<CellSheet> LoadCellSheet(const std::string& path, int cellWidth, int cellHeight,
                                          int first, int count, int flags);
 std::unique_ptr<CellSheet> DecodeCellSheet(const uint8_t* data, size_t size, int cellWidth,

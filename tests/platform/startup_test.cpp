@@ -48,12 +48,41 @@ TEST(StartupTest, RunsInTheExecutablesFolderWhereverItIsStartedFrom) {
   EXPECT_NE(run.out.find("window=1"), std::string::npos) << run.out;
 }
 
-TEST(StartupTest, RefusesToRunWithoutADisplay) {
-  for (const char* env : {"-u DISPLAY -u WAYLAND_DISPLAY", "SDL_VIDEODRIVER=offscreen", "SDL_VIDEODRIVER=dummy"}) {
+TEST(StartupTest, RefusesToRunWithoutADisplayInOneLineOfItsOwn) {
+  for (const char* env : {"-u DISPLAY -u WAYLAND_DISPLAY", "-u DISPLAY -u WAYLAND_DISPLAY -u XDG_RUNTIME_DIR",
+                          "SDL_VIDEODRIVER=offscreen", "SDL_VIDEODRIVER=dummy"}) {
     const ProbeRun run = Probe(env);
     EXPECT_NE(run.status, 0) << env;
-    EXPECT_NE(run.err.find("No display"), std::string::npos) << env << ": " << run.err;
+    EXPECT_EQ(run.err.rfind("No display", 0), 0u) << env << ": " << run.err;
+    EXPECT_EQ(run.err.find('\n'), run.err.size() - 1) << env << ": " << run.err;
     EXPECT_EQ(run.out.find("window="), std::string::npos) << env;
+  }
+}
+
+// The probe with some standard streams closed and one kept in a file: it runs, and what reaches
+// the kept stream is its own output only.
+TEST(StartupTest, ClosedStandardStreamsAreNoHindrance) {
+  struct Case {
+    const char* redirects;  // %s: the kept stream's file
+    const char* expected;
+  };
+  const Case cases[] = {{">'%s' 2>&-", "cwd="}, {"<&- >&- 2>'%s'", ""}};
+  for (const Case& c : cases) {
+    const std::string kept = testpng::TempPath("kept");
+    char redirects[512];
+    std::snprintf(redirects, sizeof redirects, c.redirects, kept.c_str());
+    const int raw = std::system(("cd /tmp && '" STARTUP_PROBE "' " + std::string(redirects)).c_str());
+    std::ifstream in(kept);
+    std::stringstream text;
+    text << in.rdbuf();
+    std::remove(kept.c_str());
+    EXPECT_TRUE(WIFEXITED(raw) && WEXITSTATUS(raw) == 0) << c.redirects;
+    if (*c.expected) {
+      EXPECT_EQ(text.str().rfind(c.expected, 0), 0u) << c.redirects << ": " << text.str();
+      EXPECT_NE(text.str().find("window=1"), std::string::npos) << c.redirects << ": " << text.str();
+    } else {
+      EXPECT_EQ(text.str(), "") << c.redirects;
+    }
   }
 }
 
