@@ -82,13 +82,39 @@ void OpenStandardStreams() {
   }
 }
 
+bool Exists(const std::string& path) {
+  struct stat info {};
+  return stat(path.c_str(), &info) == 0;
+}
+
+bool InRuntimeFolder(const char* name) {
+  const char* runtime = std::getenv("XDG_RUNTIME_DIR");
+  return runtime && *runtime && Exists(std::string(runtime) + "/" + name);
+}
+
 // SDL tries Wayland when X11 fails, and libwayland then tells stderr that XDG_RUNTIME_DIR is
 // unset; where no compositor can be listening, X11 is the only driver worth asking.
 bool WaylandPossible() {
-  if (std::getenv("WAYLAND_DISPLAY") || std::getenv("WAYLAND_SOCKET")) return true;
-  const char* runtime = std::getenv("XDG_RUNTIME_DIR");
-  struct stat socket {};
-  return runtime && *runtime && stat((std::string(runtime) + "/wayland-0").c_str(), &socket) == 0;
+  return std::getenv("WAYLAND_DISPLAY") || std::getenv("WAYLAND_SOCKET") || InRuntimeFolder("wayland-0");
+}
+
+bool OnPath(const char* program) {
+  const char* path = std::getenv("PATH");
+  for (std::string rest = path ? path : ""; !rest.empty();) {
+    const auto colon = rest.find(':');
+    const std::string folder = rest.substr(0, colon);
+    if (!folder.empty() && access((folder + "/" + program).c_str(), X_OK) == 0) return true;
+    rest = colon == std::string::npos ? std::string() : rest.substr(colon + 1);
+  }
+  return false;
+}
+
+// Before it finds that no server listens, the PulseAudio client makes ~/.config/pulse and a
+// runtime folder (under /tmp when XDG_RUNTIME_DIR is unset). A server is reached through
+// PULSE_SERVER, a socket in the runtime folder or the system's, or one the client may start.
+bool PulsePossible() {
+  return std::getenv("PULSE_SERVER") || InRuntimeFolder("pulse/native") || Exists("/run/pulse/native") ||
+         Exists("/var/run/pulse/native") || OnPath("pulseaudio");
 }
 
 // ALSA writes every failed probe of a missing card to stderr; the game runs silent instead.
@@ -115,6 +141,8 @@ int Start(int argc, char** argv) {
   OpenStandardStreams();
   snd_lib_error_set_handler(QuietAlsa);
   if (!WaylandPossible()) SDL_SetHint(SDL_HINT_VIDEODRIVER, "x11");
+  // SDL's other drivers for this system, in its own order; a driver set from outside still wins.
+  if (!PulsePossible()) SDL_SetHint(SDL_HINT_AUDIODRIVER, "alsa,sndio,jack,pipewire,dsp");
   const std::string folder = ExecutableFolder(argc > 0 && argv ? argv[0] : nullptr);
   if (!folder.empty() && chdir(folder.c_str()) != 0) {
     std::cerr << "Can't change to the game's folder " << folder << ": " << std::strerror(errno) << '\n';

@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
 # The game started with some of its standard streams closed, as a launcher may do, with the
 # default sound driver on a machine that may have no sound card: the window opens, a placement
-# is taken, Escape ends it with status 0, and nothing is said on the streams left open.
+# is taken, Escape ends it with status 0, and nothing is said on the streams left open. With no
+# sound server to be had, nothing is made in its home either.
 # Usage: closed_streams_test.sh <pipvane> stderr|stdio
 source "$(dirname "$0")/lib.sh"
 closed=$2
@@ -15,7 +16,8 @@ unset SDL_AUDIODRIVER AUDIODEV
 # start_game runs $GAME; this stand-in closes the streams and becomes the game.
 real_game=$GAME
 GAME="$WORK/closed-$closed"
-printf '#!/bin/sh\nexec %s %s\n' "'$real_game'" "$closing" >"$GAME"
+mkdir "$WORK/home"
+printf '#!/bin/sh\nHOME=%s exec %s %s\n' "'$WORK/home'" "'$real_game'" "$closing" >"$GAME"
 chmod +x "$GAME"
 
 start_display
@@ -26,4 +28,8 @@ quit_by_escape
 check "Escape ends the game with status 0 (got $EXIT_STATUS)" test "$EXIT_STATUS" = 0
 check "nothing was said on the streams left open" test ! -s "$WORK/game.log"
 [ -s "$WORK/game.log" ] && head -n 20 "$WORK/game.log"
+if [ -z "${PULSE_SERVER:-}" ] && [ ! -e "${XDG_RUNTIME_DIR:-/nonexistent}/pulse/native" ] && ! command -v pulseaudio >/dev/null; then
+  made=$(find "$WORK/home" -mindepth 1 -print)
+  check "no sound server: nothing made in the home${made:+: $made}" test -z "$made"
+fi
 finish
