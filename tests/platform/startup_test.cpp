@@ -12,6 +12,14 @@
 
 namespace {
 
+// The sanitizer build's leak check lists the suppressions it used on stderr, which these tests
+// read as the probe's own.
+const bool kQuietSuppressions = [] {
+  const char* lsan = std::getenv("LSAN_OPTIONS");
+  const std::string options = lsan && *lsan ? std::string(lsan) + ":" : std::string();
+  return setenv("LSAN_OPTIONS", (options + "print_suppressions=0").c_str(), 1) == 0;
+}();
+
 struct ProbeRun {
   int status = -1;
   std::string out, err;

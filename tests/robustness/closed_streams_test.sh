@@ -5,6 +5,8 @@
 # sound server to be had, nothing is made in its home either.
 # Usage: closed_streams_test.sh <pipvane> stderr|stdio
 source "$(dirname "$0")/lib.sh"
+# The sanitizer build's leak check would list the suppressions it used on stderr.
+export LSAN_OPTIONS="${LSAN_OPTIONS:+$LSAN_OPTIONS:}print_suppressions=0"
 closed=$2
 case "$closed" in
   stderr) closing='2>&-' ;;

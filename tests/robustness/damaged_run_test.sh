@@ -6,6 +6,8 @@
 # Usage: damaged_run_test.sh <pipvane> <damage_resources> <damage> <device|no-device|no-audio> <peak file>
 # The damage "none" with a device records the good run's peak in <peak file>; the others compare.
 source "$(dirname "$0")/lib.sh"
+# The sanitizer build's leak check would list the suppressions it used on stderr.
+export LSAN_OPTIONS="${LSAN_OPTIONS:+$LSAN_OPTIONS:}print_suppressions=0"
 TOOL=$2
 DAMAGE=$3
 SOUND=$4
