@@ -167,6 +167,8 @@ int Start(int argc, char** argv) {
   SetInput(&gBackends->input);
   SetAudio(&gBackends->audio);
   SetSystem(&gBackends->system);
+  // Kept for the ordinary ends, over a live connection: the mixer's thread must stop before the
+  // sounds it plays are freed. A lost display never gets here; OnDisplayLost ends it first.
   std::atexit(Shutdown);
   return 0;
 }

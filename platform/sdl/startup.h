@@ -3,12 +3,15 @@
 
 namespace platform::sdl {
 
-// Makes the folder that holds the executable the working directory, so resources beside it are
-// found from anywhere; starts SDL's video and events; refuses to run unseen (no display, or
-// only SDL's offscreen or dummy video driver): a line on stderr and a non-zero result; opens
-// the mixer (no audio device: the game runs silent); then installs the SDL window, drawing,
-// input, sound and system backends with platform::SetGraphics, SetInput, SetAudio, SetSystem.
-// The debug log keeps its default, which discards every line.
+// Opens fds 0, 1 and 2 on /dev/null where they are closed; keeps the libraries quiet (ALSA's
+// error printer off, no Wayland probe where no compositor can be, no PulseAudio client where no
+// server can be); makes the folder that holds the executable the working directory, so
+// resources beside it are found from anywhere; starts SDL's video and events; refuses to run
+// unseen (no display, or only SDL's offscreen or dummy video driver): a line on stderr and a
+// non-zero result; on X11, a lost connection ends the process at once with one line on stderr
+// and status 1; opens the mixer (no audio device: the game runs silent); then installs the SDL
+// window, drawing, input, sound and system backends with platform::SetGraphics, SetInput,
+// SetAudio, SetSystem. The debug log keeps its default, which discards every line.
 //
 //   int main(int argc, char** argv) {
 //     if (int status = platform::sdl::Start(argc, argv)) return status;
