@@ -4,8 +4,11 @@
 
 #include <SDL_syswm.h>
 #include <X11/Xatom.h>
+#include <X11/keysym.h>
 
 #include <algorithm>
+#include <iterator>
+#include <utility>
 #include <vector>
 
 #include "platform/font8x16.h"
@@ -144,9 +147,37 @@ void MarkModal(SDL_Window* window) {
                   reinterpret_cast<const unsigned char*>(&modal), 1);
 }
 
-bool IsDismissKey(SDL_Keycode key) { return key == SDLK_RETURN || key == SDLK_KP_ENTER || key == SDLK_ESCAPE; }
+constexpr SDL_Keycode kDismissKeys[] = {SDLK_RETURN, SDLK_KP_ENTER, SDLK_ESCAPE};
+
+bool IsDismissKey(SDL_Keycode key) {
+  return std::find(std::begin(kDismissKeys), std::end(kDismissKeys), key) != std::end(kDismissKeys);
+}
+
+// The keyboard as the X server has it, for the dismissing keys; elsewhere SDL's view.
+NoticeControl::KeyProbe KeyboardOf(SDL_Window* window) {
+  SDL_SysWMinfo info;
+  SDL_VERSION(&info.version);
+  if (!SDL_GetWindowWMInfo(window, &info) || info.subsystem != SDL_SYSWM_X11) {
+    return [](SDL_Keycode key) { return SDL_GetKeyboardState(nullptr)[SDL_GetScancodeFromKey(key)] != 0; };
+  }
+  Display* display = info.info.x11.display;
+  return [display](SDL_Keycode key) {
+    const KeySym sym = key == SDLK_RETURN ? XK_Return : key == SDLK_KP_ENTER ? XK_KP_Enter : XK_Escape;
+    const KeyCode code = XKeysymToKeycode(display, sym);
+    char keys[32];
+    XQueryKeymap(display, keys);
+    return code != 0 && (keys[code / 8] & (1 << (code % 8))) != 0;
+  };
+}
 
 }  // namespace
+
+NoticeControl::NoticeControl(Uint32 noticeId, Uint32 gameId, SDL_Rect button, KeyProbe held)
+    : _held(std::move(held)), _noticeId(noticeId), _gameId(gameId), _button(button) {
+  for (SDL_Keycode key : kDismissKeys) {
+    if (_held && _held(key)) _heldBefore.push_back(key);
+  }
+}
 
 bool NoticeControl::OverButton(int x, int y) const {
   const SDL_Point p{x, y};
@@ -185,13 +216,22 @@ NoticeControl::Outcome NoticeControl::Take(SDL_Event& event) {
     case SDL_WINDOWEVENT:
       out = TakeWindowEvent(event);
       break;
-    case SDL_KEYDOWN:
-      if (!event.key.repeat && _armedKey == SDL_SCANCODE_UNKNOWN && IsDismissKey(event.key.keysym.sym)) {
+    case SDL_KEYDOWN: {
+      const SDL_Keycode key = event.key.keysym.sym;
+      const bool heldBefore = std::find(_heldBefore.begin(), _heldBefore.end(), key) != _heldBefore.end();
+      if (!event.key.repeat && !heldBefore && _armedKey == SDL_SCANCODE_UNKNOWN && IsDismissKey(key)) {
         _armedKey = event.key.keysym.scancode;
       }
       break;
+    }
     case SDL_KEYUP:
       out.forward = true;
+      // Only a release the keyboard confirms ends the hold.
+      _heldBefore.erase(std::remove_if(_heldBefore.begin(), _heldBefore.end(),
+                                       [&](SDL_Keycode key) {
+                                         return key == event.key.keysym.sym && !(_held && _held(key));
+                                       }),
+                        _heldBefore.end());
       if (_armedKey != SDL_SCANCODE_UNKNOWN && event.key.keysym.scancode == _armedKey) {
         _armedKey = SDL_SCANCODE_UNKNOWN;
         out.dismiss = true;
@@ -277,9 +317,10 @@ bool ShowNotice(const std::string& title, const std::string& text, SDL_Window* g
     SDL_SetWindowModalFor(window, game);
     MarkModal(window);
   }
+  NoticeControl control(SDL_GetWindowID(window), game ? SDL_GetWindowID(game) : 0, layout.button,
+                        KeyboardOf(window));
   SDL_ShowWindow(window);
   SDL_RaiseWindow(window);
-  NoticeControl control(SDL_GetWindowID(window), game ? SDL_GetWindowID(game) : 0, layout.button);
   Draw(renderer, layout, text, false);
 
   bool done = false;

@@ -6,6 +6,7 @@
 
 #include <functional>
 #include <string>
+#include <vector>
 
 namespace platform::sdl {
 
@@ -19,14 +20,17 @@ using EventSink = std::function<void(const SDL_Event&)>;
 // nothing. A quit request, or a close request on the game window, goes to the game and dismisses.
 class NoticeControl {
  public:
+  // Whether a key is down on the keyboard itself. SDL's own view is not enough: when the focus
+  // moves to the notice it reports the keys still held as released and pressed again.
+  using KeyProbe = std::function<bool(SDL_Keycode)>;
+
   struct Outcome {
     bool forward = false;  // hand the (possibly rewritten) event to the game
     bool dismiss = false;
     bool redraw = false;
   };
 
-  NoticeControl(Uint32 noticeId, Uint32 gameId, SDL_Rect button)
-      : _noticeId(noticeId), _gameId(gameId), _button(button) {}
+  NoticeControl(Uint32 noticeId, Uint32 gameId, SDL_Rect button, KeyProbe held);
 
   // Where the notice's client area lies in the game window's pixels, for the releases over it.
   void SetOffset(int x, int y) {
@@ -41,6 +45,9 @@ class NoticeControl {
   Outcome TakeWindowEvent(const SDL_Event& event);
   bool OverButton(int x, int y) const;
 
+  KeyProbe _held;
+  // The dismissing keys down when the notice came, until the keyboard lets them go.
+  std::vector<SDL_Keycode> _heldBefore;
   Uint32 _noticeId;
   Uint32 _gameId;
   SDL_Rect _button;

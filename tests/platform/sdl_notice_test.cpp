@@ -112,7 +112,7 @@ TEST(NoticeControlTest, OnlyAPressMadeWhileItIsUpDismissesIt) {
       {"the notice exposed", {Window(kNotice, SDL_WINDOWEVENT_EXPOSED)}, {false}, {false}},
   };
   for (const Case& c : cases) {
-    NoticeControl control(kNotice, kGame, kButton);
+    NoticeControl control(kNotice, kGame, kButton, nullptr);
     for (size_t i = 0; i < c.events.size(); ++i) {
       SDL_Event e = c.events[i];
       const NoticeControl::Outcome out = control.Take(e);
@@ -122,8 +122,28 @@ TEST(NoticeControlTest, OnlyAPressMadeWhileItIsUpDismissesIt) {
   }
 }
 
+TEST(NoticeControlTest, AKeyHeldWhenItCameCountsOnlyOncePressedAgain) {
+  bool down = true;  // the keyboard's own state of Return
+  NoticeControl control(kNotice, kGame, kButton, [&](SDL_Keycode key) { return key == SDLK_RETURN && down; });
+  // The focus moving to the notice: SDL reports the held key released and pressed again.
+  SDL_Event e = kReturnUp;
+  EXPECT_FALSE(control.Take(e).dismiss);
+  e = kReturnDown;
+  control.Take(e);
+  EXPECT_FALSE(control.Pressed()) << "the key was down before the notice came";
+  down = false;
+  e = kReturnUp;
+  EXPECT_FALSE(control.Take(e).dismiss) << "the player lets go of the old press";
+  down = true;
+  e = kReturnDown;
+  control.Take(e);
+  down = false;
+  e = kReturnUp;
+  EXPECT_TRUE(control.Take(e).dismiss) << "a press of its own";
+}
+
 TEST(NoticeControlTest, TheButtonLooksPressedWhileHeldOverIt) {
-  NoticeControl control(kNotice, kGame, kButton);
+  NoticeControl control(kNotice, kGame, kButton, nullptr);
   SDL_Event e = Button(SDL_MOUSEBUTTONDOWN, kOnX, kOnY);
   EXPECT_TRUE(control.Take(e).redraw);
   EXPECT_TRUE(control.Pressed());
@@ -134,14 +154,14 @@ TEST(NoticeControlTest, TheButtonLooksPressedWhileHeldOverIt) {
   control.Take(e);
   EXPECT_TRUE(control.Pressed()) << "and back on, it is pressed again";
 
-  NoticeControl keys(kNotice, kGame, kButton);
+  NoticeControl keys(kNotice, kGame, kButton, nullptr);
   e = kReturnDown;
   keys.Take(e);
   EXPECT_TRUE(keys.Pressed());
 }
 
 TEST(NoticeControlTest, AReleaseOverTheNoticeReachesTheGameInItsWindowsPixels) {
-  NoticeControl control(kNotice, kGame, kButton);
+  NoticeControl control(kNotice, kGame, kButton, nullptr);
   control.SetOffset(308, 246);
   SDL_Event e = Button(SDL_MOUSEBUTTONUP, kOffX, kOffY);
   ASSERT_TRUE(control.Take(e).forward);
