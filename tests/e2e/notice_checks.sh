@@ -39,6 +39,11 @@ shows_button() {
   near "$BUTTON_FACE" 56 70 10 10 && [ "$(distance "$(mean 84 70 16 16)" "$BUTTON_FACE")" -gt 40 ]
 }
 button_sunk() { near "$BUTTON_SUNK" 56 70 10 10; }
+# The game's life bar at its full width again (a full life is 520 pixels).
+full_life() {
+  shoot
+  [ "$(life_bar)" -ge 480 ]
+}
 # What the notice's caption is, as the window manager reads it.
 caption_is() {  # caption_is property title
   [ "$(xprop -id "$NOTICE" "$1" | sed -n 's/.* = "\(.*\)"$/\1/p')" = "$2" ]

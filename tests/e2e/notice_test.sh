@@ -23,10 +23,6 @@ sleep 0.5
 check "the Return held from before does not dismiss it" has_notice
 key Return
 check "Return pressed and released dismisses it" wait_until 10 no_notice
-full_life() {
-  shoot
-  [ "$(life_bar)" -ge 480 ]
-}
 check "the game draws again with a full life" wait_until 10 full_life
 hold_escape
 wait_for_exit "$(date +%s%N)"
