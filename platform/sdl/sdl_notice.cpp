@@ -147,6 +147,31 @@ void MarkModal(SDL_Window* window) {
                   reinterpret_cast<const unsigned char*>(&modal), 1);
 }
 
+// A hint set for as long as the notice is up, then back as it was.
+class ScopedHint {
+ public:
+  ScopedHint(const char* name, const char* value) : _name(name) {
+    const char* old = SDL_GetHint(name);
+    _had = old != nullptr;
+    if (old) _old = old;
+    SDL_SetHint(name, value);
+  }
+  ~ScopedHint() {
+    if (_had) {
+      SDL_SetHint(_name, _old.c_str());
+    } else {
+      SDL_ResetHint(_name);
+    }
+  }
+  ScopedHint(const ScopedHint&) = delete;
+  ScopedHint& operator=(const ScopedHint&) = delete;
+
+ private:
+  const char* _name;
+  bool _had;
+  std::string _old;
+};
+
 constexpr SDL_Keycode kDismissKeys[] = {SDLK_RETURN, SDLK_KP_ENTER, SDLK_ESCAPE};
 
 bool IsDismissKey(SDL_Keycode key) {
@@ -288,12 +313,15 @@ bool ShowNotice(const std::string& title, const std::string& text, SDL_Window* g
     x = gx + (gw - layout.width) / 2;
     y = gy + (gh - layout.height) / 2;
   }
+  // Straight to the window, not through OpenGL: a box this small needs no GPU, and the game's
+  // context stays current and untouched.
+  const ScopedHint noGl(SDL_HINT_FRAMEBUFFER_ACCELERATION, "0");
+  // SDL drops a click that gives a window the focus; on OK, after the player had clicked another
+  // program, it is the one click that counts.
+  const ScopedHint clickThrough(SDL_HINT_MOUSE_FOCUS_CLICKTHROUGH, "1");
   SDL_Window* window = SDL_CreateWindow(title.c_str(), x, y, layout.width, layout.height,
                                         SDL_WINDOW_HIDDEN | SDL_WINDOW_ALWAYS_ON_TOP);
   if (!window) return false;
-  // Straight to the window, not through OpenGL: a box this small needs no GPU, and the game's
-  // context stays current and untouched.
-  SDL_SetHint(SDL_HINT_FRAMEBUFFER_ACCELERATION, "0");
   SDL_Renderer* renderer = SDL_CreateRenderer(window, -1, SDL_RENDERER_SOFTWARE);
   if (!renderer) {
     SDL_DestroyWindow(window);
@@ -306,12 +334,6 @@ bool ShowNotice(const std::string& title, const std::string& text, SDL_Window* g
   while (SDL_PeepEvents(&event, 1, SDL_GETEVENT, SDL_FIRSTEVENT, SDL_LASTEVENT) > 0) {
     if (sink) sink(event);
   }
-
-  // SDL drops a click that gives a window the focus; on OK, after the player had clicked another
-  // program, it is the one click that counts. Only while the notice is up: the game's is as it was.
-  const char* clickThrough = SDL_GetHint(SDL_HINT_MOUSE_FOCUS_CLICKTHROUGH);
-  const std::string savedClickThrough = clickThrough ? clickThrough : "";
-  SDL_SetHint(SDL_HINT_MOUSE_FOCUS_CLICKTHROUGH, "1");
 
   if (game) {
     SDL_SetWindowModalFor(window, game);
@@ -344,11 +366,6 @@ bool ShowNotice(const std::string& title, const std::string& text, SDL_Window* g
   }
   SDL_DestroyRenderer(renderer);
   SDL_DestroyWindow(window);
-  if (clickThrough) {
-    SDL_SetHint(SDL_HINT_MOUSE_FOCUS_CLICKTHROUGH, savedClickThrough.c_str());
-  } else {
-    SDL_ResetHint(SDL_HINT_MOUSE_FOCUS_CLICKTHROUGH);
-  }
   return true;
 }
 
