@@ -64,6 +64,13 @@ unsigned long AwaitWindowTitled(const std::string& title, unsigned long except) 
   return 0;
 }
 
+// What SDL makes of SIGTERM or SIGINT; it also frees a test from a notice nobody could press.
+void PushQuit() {
+  SDL_Event quit{};
+  quit.type = SDL_QUIT;
+  SDL_PushEvent(&quit);
+}
+
 bool HaveXTools() { return std::system("command -v xdotool >/dev/null && command -v xprop >/dev/null") == 0; }
 
 // A game window of its own title, so the test finds its own notice and nobody else's.
@@ -101,17 +108,26 @@ class OwnNoticeTest : public ::testing::Test {
 TEST_F(OwnNoticeTest, IsAboveEveryWindowModalToTheGameAndReturnsOnReturn) {
   std::string state, transient;
   unsigned long notice = 0;
+  std::atomic<bool> pressed{true};
   std::thread presser([&] {
     notice = AwaitWindowTitled(title, gameWindow);
-    if (!notice) return;
+    if (!notice) {
+      PushQuit();
+      return;
+    }
     const std::string id = std::to_string(notice);
     state = Output("xprop -id " + id + " _NET_WM_STATE");
     transient = Output("xprop -id " + id + " WM_TRANSIENT_FOR");
-    // Real key events from the X server, as a keyboard gives them, a few frames apart.
+    // Sent to the notice itself, so that no other window holding the focus can take them.
     for (int i = 0; i < 50 && !WindowsTitled(title, gameWindow).empty(); ++i) {
-      std::system(("xdotool windowfocus --sync " + id + " >/dev/null 2>&1").c_str());
-      std::system("xdotool keydown Return; sleep 0.05; xdotool keyup Return");
+      std::system(("xdotool keydown --window " + id + " Return; sleep 0.05; xdotool keyup --window " + id +
+                   " Return").c_str());
       std::this_thread::sleep_for(std::chrono::milliseconds(200));
+    }
+    // Never leave the test hanging on a notice nobody could press.
+    if (!WindowsTitled(title, gameWindow).empty()) {
+      pressed = false;
+      PushQuit();
     }
   });
   testing::internal::CaptureStderr();
@@ -119,6 +135,7 @@ TEST_F(OwnNoticeTest, IsAboveEveryWindowModalToTheGameAndReturnsOnReturn) {
   const std::string err = testing::internal::GetCapturedStderr();
   presser.join();
   ASSERT_NE(notice, 0u) << "no notice window came";
+  EXPECT_TRUE(pressed) << "Return did not dismiss the notice";
   EXPECT_EQ(err, "") << "the notice window was shown, not a fallback";
   EXPECT_NE(state.find("_NET_WM_STATE_ABOVE"), std::string::npos) << state;
   EXPECT_NE(state.find("_NET_WM_STATE_MODAL"), std::string::npos) << state;
@@ -133,10 +150,7 @@ TEST_F(OwnNoticeTest, AQuitRequestDismissesItAndReachesTheInput) {
   unsigned long notice = 0;
   std::thread quitter([&] {
     notice = AwaitWindowTitled(title, gameWindow);
-    // What SDL makes of SIGTERM or SIGINT.
-    SDL_Event quit{};
-    quit.type = SDL_QUIT;
-    SDL_PushEvent(&quit);
+    PushQuit();
   });
   system->Notify("You failed it");
   quitter.join();
