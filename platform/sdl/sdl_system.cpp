@@ -1,4 +1,4 @@
-// The notice box and the clock over SDL.
+// The notice and the clock over SDL.
 #include "platform/sdl/sdl_system.h"
 
 #include <SDL.h>
@@ -7,6 +7,8 @@
 
 #include "platform/sdl/frame_pacer.h"
 #include "platform/sdl/sdl_graphics.h"
+#include "platform/sdl/sdl_input.h"
+#include "platform/sdl/sdl_notice.h"
 
 namespace platform::sdl {
 
@@ -16,8 +18,12 @@ void SdlSystem::SetAppTitle(const std::string& title) {
 }
 
 void SdlSystem::Notify(const std::string& text) {
-  // The game window as parent keeps the box above it.
   SDL_Window* parent = _graphics ? _graphics->Window() : nullptr;
+  auto toInput = [this](const SDL_Event& event) {
+    if (_input) _input->Take(event);
+  };
+  if (ShowNotice(_title, text, parent, toInput)) return;
+  // SDL's own box has no icon and is kept above the game window only.
   if (SDL_ShowSimpleMessageBox(SDL_MESSAGEBOX_INFORMATION, _title.c_str(), text.c_str(), parent) != 0) {
     std::cerr << _title << ": " << text << std::endl;
   }

@@ -35,7 +35,7 @@ struct Backends {
   SdlSystem system;
   bool mixerOpen;
 
-  explicit Backends(bool mixerOpen) : audio(mixerOpen), system(&graphics), mixerOpen(mixerOpen) {}
+  explicit Backends(bool mixerOpen) : audio(mixerOpen), system(&graphics, &input), mixerOpen(mixerOpen) {}
 };
 
 Backends* gBackends = nullptr;

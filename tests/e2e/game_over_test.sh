@@ -1,8 +1,10 @@
 #!/usr/bin/env bash
 # The game-over notice in the real game: life drains to 0 while nothing scores (about a minute),
-# the notice comes as a second window when the next piece is dealt, and once it is dismissed
-# life is full again and play goes on. Usage: game_over_test.sh <pipvane>
+# the notice comes as a second window when the next piece is dealt: icon, text and OK, captioned
+# Pipvane, still on top after another program's window is raised over it. A click on OK
+# dismisses it; life is full again and play goes on. Usage: game_over_test.sh <pipvane>
 source "$(dirname "$0")/lib.sh"
+source "$(dirname "$0")/notice_checks.sh"
 
 start_display
 start_game
@@ -28,20 +30,47 @@ shoot
 keep before
 release_left
 check "the notice comes as a second window titled Pipvane" wait_until 5 has_notice
-notice=$(notice_windows | head -n1)
+find_notice
 viewable() { xwininfo -id "$1" | grep -q IsViewable; }
-check "the notice is on the screen" viewable "$notice"
+check "the notice is on the screen" viewable "$NOTICE"
 check "  ... and the game is still running" running
+check "its caption is Pipvane (WM_NAME)" caption_is WM_NAME Pipvane
+check "  ... and (_NET_WM_NAME)" caption_is _NET_WM_NAME Pipvane
+shoot_notice
+keep notice
+check "it shows the information icon" shows_icon
+check "  ... the text" shows_text
+check "  ... and the OK button" shows_button
 
-xdotool windowfocus --sync "$notice"
-sleep 0.2
-xdotool key Return
-check "Return dismisses the notice" wait_until 5 no_notice
+# Another program's window, raised over the whole game and given the focus.
+xmessage -geometry "900x700+$((WIN_X - 50))+$((WIN_Y - 50))" -name cover "another program" &
+COVER_PID=$!
+cover_window() { xdotool search --onlyvisible --name '^cover$' 2>/dev/null | head -n1; }
+wait_until 20 test -n "$(cover_window)" || true
+cover=$(cover_window)
+if [ -n "$cover" ]; then
+  xdotool windowactivate --sync "$cover" 2>/dev/null || xdotool windowraise "$cover"
+  xdotool windowraise "$cover"
+fi
+check "another window comes up" test -n "$cover"
+check "the notice is still the top window" wait_until 5 notice_on_top
+shoot_notice
+check "  ... and still shows its icon and its button" eval "shows_icon && shows_button"
+
+xdotool mousemove --sync $((NOTICE_X + OK_X)) $((NOTICE_Y + OK_Y))
+sleep 0.1
+xdotool mousedown 1
+sunk() {
+  shoot_notice
+  button_sunk
+}
+check "OK looks pressed while the button is held on it" wait_until 5 sunk
+xdotool mouseup 1
+check "a click on OK dismisses the notice" wait_until 5 no_notice
+kill "$COVER_PID" 2>/dev/null || true
+wait "$COVER_PID" 2>/dev/null || true
 xdotool windowactivate --sync "$WID" 2>/dev/null || xdotool windowfocus --sync "$WID"
-sleep 0.5
-shoot
-bar=$(life_bar)
-check "life is full again after the notice ($bar pixels)" test "$bar" -ge 480
+check "the game draws again with a full life" wait_until 10 full_life
 
 # Play goes on: the piece dealt with the notice follows the pointer and can be placed.
 point_cell 6 6

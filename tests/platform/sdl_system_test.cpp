@@ -1,4 +1,4 @@
-// The notice box on a real display, its stderr fallback, and the window's title.
+// The notice on a real display, its two fallbacks, and the window's title.
 #include "platform/sdl/sdl_system.h"
 
 #include <gtest/gtest.h>
@@ -9,10 +9,12 @@
 #include <cstdlib>
 #include <cstring>
 #include <string>
+#include <memory>
 #include <thread>
 #include <vector>
 
 #include "platform/sdl/sdl_graphics.h"
+#include "platform/sdl/sdl_input.h"
 
 // After gtest: X11's headers define None, Bool and Status as macros.
 #include <SDL_syswm.h>
@@ -26,7 +28,7 @@ using platform::sdl::SdlGraphics;
 using platform::sdl::SdlSystem;
 
 // The X windows titled `title`, other than `except`, from the whole window tree (xdotool's
-// search passes over the box, which has no class).
+// search passes over SDL's box, which has no class).
 std::vector<unsigned long> WindowsTitled(const std::string& title, unsigned long except) {
   std::vector<unsigned long> ids;
   if (FILE* out = popen("xwininfo -root -tree 2>/dev/null", "r")) {
@@ -42,44 +44,144 @@ std::vector<unsigned long> WindowsTitled(const std::string& title, unsigned long
   return ids;
 }
 
-TEST(NoticeTest, ReturnsWhenDismissed) {
-  if (std::system("command -v xdotool >/dev/null && command -v xwininfo >/dev/null") != 0) {
-    GTEST_SKIP() << "xdotool and xwininfo are needed to press OK";
+std::string Output(const std::string& command) {
+  std::string out;
+  if (FILE* pipe = popen((command + " 2>/dev/null").c_str(), "r")) {
+    char buffer[512];
+    while (std::fgets(buffer, sizeof buffer, pipe)) out += buffer;
+    pclose(pipe);
   }
-  ASSERT_EQ(SDL_InitSubSystem(SDL_INIT_VIDEO), 0) << SDL_GetError();
-  {
-    SdlGraphics graphics(platform::sdl::RendererChoice::Software);
-    SdlSystem system(&graphics);
-    platform::SetSystem(&system);
-    // A title of its own, so the test presses OK on its own box and nobody else's.
-    const std::string title = "Pipvane notice " + std::to_string(getpid());
-    system.SetAppTitle(title);
-    ASSERT_EQ(graphics.OpenWindow(800, 600, 0, 60, 0), 1);
+  return out;
+}
+
+// Polls for the first window titled `title` other than `except`, up to a generous deadline.
+unsigned long AwaitWindowTitled(const std::string& title, unsigned long except) {
+  for (int i = 0; i < 300; ++i) {
+    const std::vector<unsigned long> ids = WindowsTitled(title, except);
+    if (!ids.empty()) return ids.front();
+    std::this_thread::sleep_for(std::chrono::milliseconds(100));
+  }
+  return 0;
+}
+
+// What SDL makes of SIGTERM or SIGINT; it also frees a test from a notice nobody could press.
+void PushQuit() {
+  SDL_Event quit{};
+  quit.type = SDL_QUIT;
+  SDL_PushEvent(&quit);
+}
+
+bool HaveXTools() { return std::system("command -v xdotool >/dev/null && command -v xprop >/dev/null") == 0; }
+
+// A game window of its own title, so the test finds its own notice and nobody else's.
+class OwnNoticeTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    if (!HaveXTools()) GTEST_SKIP() << "xdotool and xprop are needed to find and press the notice";
+    ASSERT_EQ(SDL_InitSubSystem(SDL_INIT_VIDEO), 0) << SDL_GetError();
+    graphics = std::make_unique<SdlGraphics>(platform::sdl::RendererChoice::Software);
+    system = std::make_unique<SdlSystem>(graphics.get(), &input);
+    system->SetAppTitle(title);
+    platform::SetSystem(system.get());
+    ASSERT_EQ(graphics->OpenWindow(800, 600, 0, 60, 0), 1);
     SDL_SysWMinfo info;
     SDL_VERSION(&info.version);
-    ASSERT_TRUE(SDL_GetWindowWMInfo(graphics.Window(), &info));
-    const unsigned long gameWindow = info.info.x11.window;
-    graphics.Cls();
-    graphics.Flip();
-
-    std::atomic<bool> done{false};
-    std::thread presser([&] {
-      for (int i = 0; i < 100 && !done; ++i) {
-        std::this_thread::sleep_for(std::chrono::milliseconds(200));
-        for (unsigned long box : WindowsTitled(title, gameWindow)) {
-          if (!done) std::system(("xdotool key --window " + std::to_string(box) + " Return >/dev/null 2>&1").c_str());
-        }
-      }
-    });
-    testing::internal::CaptureStderr();
-    system.Notify("You failed it");
-    done = true;
-    presser.join();
-    const std::string err = testing::internal::GetCapturedStderr();
-    EXPECT_EQ(err, "") << "the box was shown, not the fallback";
-    platform::SetSystem(nullptr);
+    ASSERT_TRUE(SDL_GetWindowWMInfo(graphics->Window(), &info));
+    gameWindow = info.info.x11.window;
+    graphics->Cls();
+    graphics->Flip();
   }
-  SDL_QuitSubSystem(SDL_INIT_VIDEO);
+  void TearDown() override {
+    platform::SetSystem(nullptr);
+    system.reset();
+    graphics.reset();
+    if (SDL_WasInit(SDL_INIT_VIDEO)) SDL_QuitSubSystem(SDL_INIT_VIDEO);
+  }
+
+  const std::string title = "Pipvane notice " + std::to_string(getpid());
+  platform::sdl::SdlInput input;
+  std::unique_ptr<SdlGraphics> graphics;
+  std::unique_ptr<SdlSystem> system;
+  unsigned long gameWindow = 0;
+};
+
+TEST_F(OwnNoticeTest, IsAboveEveryWindowModalToTheGameAndReturnsOnReturn) {
+  std::string state, transient;
+  unsigned long notice = 0;
+  std::atomic<bool> pressed{true};
+  std::thread presser([&] {
+    notice = AwaitWindowTitled(title, gameWindow);
+    if (!notice) {
+      PushQuit();
+      return;
+    }
+    const std::string id = std::to_string(notice);
+    state = Output("xprop -id " + id + " _NET_WM_STATE");
+    transient = Output("xprop -id " + id + " WM_TRANSIENT_FOR");
+    // Sent to the notice itself, so that no other window holding the focus can take them.
+    for (int i = 0; i < 50 && !WindowsTitled(title, gameWindow).empty(); ++i) {
+      std::system(("xdotool keydown --window " + id + " Return; sleep 0.05; xdotool keyup --window " + id +
+                   " Return").c_str());
+      std::this_thread::sleep_for(std::chrono::milliseconds(200));
+    }
+    // Never leave the test hanging on a notice nobody could press.
+    if (!WindowsTitled(title, gameWindow).empty()) {
+      pressed = false;
+      PushQuit();
+    }
+  });
+  testing::internal::CaptureStderr();
+  system->Notify("You failed it");
+  const std::string err = testing::internal::GetCapturedStderr();
+  presser.join();
+  ASSERT_NE(notice, 0u) << "no notice window came";
+  EXPECT_TRUE(pressed) << "Return did not dismiss the notice";
+  EXPECT_EQ(err, "") << "the notice window was shown, not a fallback";
+  EXPECT_NE(state.find("_NET_WM_STATE_ABOVE"), std::string::npos) << state;
+  EXPECT_NE(state.find("_NET_WM_STATE_MODAL"), std::string::npos) << state;
+  char game[32];
+  std::snprintf(game, sizeof game, "0x%lx", gameWindow);
+  EXPECT_NE(transient.find(game), std::string::npos) << transient;
+  EXPECT_TRUE(WindowsTitled(title, gameWindow).empty()) << "the notice window is destroyed once dismissed";
+  EXPECT_EQ(input.CloseRequested(), 0) << "dismissing asks nobody to close";
+}
+
+TEST_F(OwnNoticeTest, AQuitRequestDismissesItAndReachesTheInput) {
+  unsigned long notice = 0;
+  std::thread quitter([&] {
+    notice = AwaitWindowTitled(title, gameWindow);
+    PushQuit();
+  });
+  system->Notify("You failed it");
+  quitter.join();
+  EXPECT_NE(notice, 0u) << "no notice window came";
+  EXPECT_EQ(input.CloseRequested(), 1);
+}
+
+TEST(NoticeTest, FallsBackOnSdlsBoxWithoutAWindowOfItsOwn) {
+  if (!HaveXTools() || std::system("command -v xwininfo >/dev/null") != 0) {
+    GTEST_SKIP() << "xdotool, xprop and xwininfo are needed to press OK";
+  }
+  // SDL's video is not started: no notice window can be made, but SDL's box opens a display itself.
+  ASSERT_EQ(SDL_WasInit(SDL_INIT_VIDEO), 0u);
+  SdlSystem system;
+  const std::string title = "Pipvane box " + std::to_string(getpid());
+  system.SetAppTitle(title);
+  std::atomic<bool> done{false};
+  std::thread presser([&] {
+    for (int i = 0; i < 100 && !done; ++i) {
+      std::this_thread::sleep_for(std::chrono::milliseconds(200));
+      for (unsigned long box : WindowsTitled(title, 0)) {
+        if (!done) std::system(("xdotool key --window " + std::to_string(box) + " Return >/dev/null 2>&1").c_str());
+      }
+    }
+  });
+  testing::internal::CaptureStderr();
+  system.Notify("You failed it");
+  done = true;
+  presser.join();
+  const std::string err = testing::internal::GetCapturedStderr();
+  EXPECT_EQ(err, "") << "SDL's box was shown, not the stderr line";
 }
 
 TEST(NoticeTest, GoesToStderrWhenNoBoxCanBeShown) {

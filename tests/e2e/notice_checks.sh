@@ -1,0 +1,79 @@
+# Checks of the game-over notice for the end-to-end scripts; source it after lib.sh.
+# Layout of the notice's client area, in its own pixels.
+NOTICE_W=184
+NOTICE_H=108
+OK_X=92  # the middle of OK
+OK_Y=78
+NOTICE_BG="232 232 232"
+ICON_BLUE="40 104 200"
+BUTTON_FACE="210 210 210"
+BUTTON_SUNK="176 176 176"
+NOTICE=""
+NOTICE_X=0
+NOTICE_Y=0
+
+# Finds the notice window and where its client area lies on the screen.
+find_notice() {
+  NOTICE=$(notice_windows | head -n1)
+  [ -n "$NOTICE" ] || return 1
+  eval "$(xwininfo -id "$NOTICE" | awk '/Absolute upper-left X/ {print "NOTICE_X=" $4} /Absolute upper-left Y/ {print "NOTICE_Y=" $4}')"
+}
+
+# Screenshot of the notice's client area into $SHOT.
+shoot_notice() {
+  SHOTS=$((SHOTS + 1))
+  SHOT="$WORK/notice-$SHOTS.png"
+  import -window root -crop "${NOTICE_W}x${NOTICE_H}+$NOTICE_X+$NOTICE_Y" +repage "$SHOT"
+}
+near() {  # near "r g b" x y w h: the rectangle's mean lies within 12 of the colour
+  [ "$(away "$1" "$2" "$3" "$4" "$5")" -le 12 ]
+}
+# The icon's disc and its white letter, left of the text.
+shows_icon() { near "$ICON_BLUE" 20 34 6 6 && near "255 255 255" 30 31 4 6; }
+# Dark glyphs on the light ground where the text stands, and none in the margin beside it.
+shows_text() {
+  [ "$(distance "$(mean 64 24 104 16)" "$NOTICE_BG")" -gt 40 ] && near "$NOTICE_BG" 64 4 104 10
+}
+# OK: a raised face with a dark label.
+shows_button() {
+  near "$BUTTON_FACE" 56 70 10 10 && [ "$(distance "$(mean 84 70 16 16)" "$BUTTON_FACE")" -gt 40 ]
+}
+button_sunk() { near "$BUTTON_SUNK" 56 70 10 10; }
+# The game's life bar at its full width again (a full life is 520 pixels).
+full_life() {
+  shoot
+  [ "$(life_bar)" -ge 480 ]
+}
+# What the notice's caption is, as the window manager reads it.
+caption_is() {  # caption_is property title
+  [ "$(xprop -id "$NOTICE" "$1" | sed -n 's/.* = "\(.*\)"$/\1/p')" = "$2" ]
+}
+# The top of the window manager's stacking order.
+top_window() { xprop -root _NET_CLIENT_LIST_STACKING | awk '{print $NF}'; }
+notice_on_top() { [ "$(top_window)" = "$NOTICE" ]; }
+
+# Places the piece in hand on empty cells, two apart in rows three apart, until a notice comes
+# with the deal 31 frames after a placement, once life has run out.
+PLACED=0
+place_until_notice() {
+  local tries
+  for tries in $(seq 8); do
+    point_cell $((PLACED % 4 * 2)) $((PLACED / 4 * 3))
+    PLACED=$((PLACED + 1))
+    release_left
+    wait_until 3 has_notice && return 0
+  done
+  return 1
+}
+
+# The game under test from a folder of its own beside the real game's resources, as it finds
+# them beside itself.
+use_game_beside() {  # use_game_beside <test game> <the real game>
+  local dir="$WORK/game" real
+  real=$(dirname "$(readlink -f "$2")")
+  mkdir -p "$dir"
+  cp "$1" "$dir/"
+  ln -s "$real/Pips.png" "$dir/Pips.png"
+  ln -s "$real/Resources" "$dir/Resources"
+  GAME="$dir/$(basename "$1")"
+}
