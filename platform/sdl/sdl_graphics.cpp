@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "platform/font8x16.h"
+#include "platform/sdl/sdl_input.h"
 #include "platform/sdl/sdl_textures.h"
 #include "platform/system.h"
 
@@ -39,6 +40,15 @@ class SdlImage final : public Image {
 };
 
 float Whole(float v) { return std::floor(v + 0.5f); }
+
+// -1, SDL's first that fits, when no driver has the name.
+int DriverIndex(const char* name) {
+  for (int i = 0, n = SDL_GetNumRenderDrivers(); i < n; ++i) {
+    SDL_RendererInfo info;
+    if (SDL_GetRenderDriverInfo(i, &info) == 0 && std::strcmp(info.name, name) == 0) return i;
+  }
+  return -1;
+}
 
 bool RendererUsesSoftwareGl(SDL_Renderer* renderer) {
   SDL_RendererInfo info;
@@ -104,47 +114,66 @@ ImageRef SdlGraphics::MakeImage(std::unique_ptr<CellSheet> sheet, int flags) {
 
 bool SdlGraphics::CreateRenderer(int width, int height, Uint32 windowFlags) {
   const std::string& title = platform::System().AppTitle();
-  auto makeWindow = [&] {
-    _window = SDL_CreateWindow(title.c_str(), SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED, width, height,
-                               windowFlags | SDL_WINDOW_HIDDEN);
-    return _window != nullptr;
-  };
   auto drop = [&] {
     if (_renderer) SDL_DestroyRenderer(_renderer);
     if (_window) SDL_DestroyWindow(_window);
     _renderer = nullptr;
     _window = nullptr;
   };
-
-  bool software = _choice == RendererChoice::Software ||
-                  (_choice == RendererChoice::Automatic && !HasGpuDevice());
-  if (!software) {
-    if (!makeWindow()) return false;
-    _renderer = SDL_CreateRenderer(_window, -1, SDL_RENDERER_ACCELERATED);
-    // A CPU rasteriser behind OpenGL costs more than SDL's own software renderer.
-    if (!_renderer || (_choice == RendererChoice::Automatic && RendererUsesSoftwareGl(_renderer))) {
-      drop();
-      software = _choice != RendererChoice::Accelerated;
+  // One renderer on a window of its own; SDL's reason is kept when either can't be made.
+  auto attempt = [&](bool software) {
+    if (software) {
+      // Without this SDL would still hand the finished frame to OpenGL to show it.
+      SDL_SetHint(SDL_HINT_FRAMEBUFFER_ACCELERATION, "0");
+    } else {
+      SDL_ResetHint(SDL_HINT_FRAMEBUFFER_ACCELERATION);
     }
+    _window = SDL_CreateWindow(title.c_str(), SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED, width, height,
+                               windowFlags | SDL_WINDOW_HIDDEN);
+    if (_window) {
+      // Asked for by name, so a failure keeps SDL's own reason rather than "no matching driver".
+      _renderer = software ? SDL_CreateRenderer(_window, DriverIndex("software"), SDL_RENDERER_SOFTWARE)
+                           : SDL_CreateRenderer(_window, -1, SDL_RENDERER_ACCELERATED);
+    }
+    if (!_renderer) {
+      if (!_error.empty()) _error += "; ";
+      _error += SDL_GetError();
+      drop();
+    }
+    return _renderer != nullptr;
+  };
+
+  switch (_choice) {
+    case RendererChoice::Software: return attempt(true);
+    case RendererChoice::Accelerated: return attempt(false);
+    case RendererChoice::Automatic: break;
   }
-  if (software) {
-    // Without this SDL would still hand the finished frame to OpenGL to show it.
-    SDL_SetHint(SDL_HINT_FRAMEBUFFER_ACCELERATION, "0");
-    if (!makeWindow()) return false;
-    _renderer = SDL_CreateRenderer(_window, -1, SDL_RENDERER_SOFTWARE);
-  }
-  if (!_renderer) {
+  if (HasGpuDevice() && attempt(false)) {
+    // A CPU rasteriser behind OpenGL costs more than SDL's own software renderer.
+    if (!RendererUsesSoftwareGl(_renderer)) return true;
     drop();
-    return false;
   }
-  return true;
+  // Where the one can't be had the other still shows the game.
+  return attempt(true) || attempt(false);
 }
 
 int SdlGraphics::OpenWindow(int width, int height, int depth, int hertz, int /*flags*/) {
   if (_window) return 1;
-  if (!SDL_WasInit(SDL_INIT_VIDEO) || width <= 0 || height <= 0) return 0;
+  if (!SDL_WasInit(SDL_INIT_VIDEO)) {
+    _error = "SDL's video is not started";
+    return 0;
+  }
+  if (width <= 0 || height <= 0) {
+    _error = "no size";
+    return 0;
+  }
   const Uint32 windowFlags = depth != 0 ? SDL_WINDOW_FULLSCREEN : 0;
-  if (!CreateRenderer(width, height, windowFlags)) return 0;
+  _error.clear();
+  if (!CreateRenderer(width, height, windowFlags)) {
+    if (_error.empty()) _error = "no renderer could be made";
+    return 0;
+  }
+  _error.clear();
   _pacer.SetRate(hertz);
   _textures->Attach(_renderer);
   MakeFont();
@@ -204,7 +233,8 @@ void SdlGraphics::DrawRect(float x, float y, float width, float height) {
   if (!_renderer) return;
   const SDL_FRect rect{x, y, width * _scaleX, height * _scaleY};
   if (!(rect.w > 0 && rect.h > 0)) return;
-  SDL_SetRenderDrawBlendMode(_renderer, _blend);
+  // Blending an opaque colour gives the colour itself; a plain fill costs a fraction of it.
+  SDL_SetRenderDrawBlendMode(_renderer, _alpha == 255 ? SDL_BLENDMODE_NONE : _blend);
   SDL_SetRenderDrawColor(_renderer, _red, _green, _blue, _alpha);
   SDL_RenderFillRectF(_renderer, &rect);
 }
@@ -279,9 +309,11 @@ void SdlGraphics::Cls() {
 }
 
 void SdlGraphics::Flip() {
-  // Paced even without a window, so a loop that failed to open one still runs at its rate.
-  _pacer.Wait();
+  // Shown as soon as it is drawn, then paced: what this pass updated is drawn and shown by the
+  // next. Paced even without a window, so a loop that failed to open one still runs at its rate.
   if (_renderer) SDL_RenderPresent(_renderer);
+  _pacer.Wait();
+  NextInputPass();
 }
 
 }  // namespace platform::sdl
