@@ -17,13 +17,17 @@ class InputTest : public ::testing::Test {
   }
   void TearDown() override { SDL_QuitSubSystem(SDL_INIT_EVENTS); }
 
-  static void Key(Uint32 type, SDL_Scancode code, SDL_Keycode sym, bool repeat = false) {
+  static SDL_Event KeyEvent(Uint32 type, SDL_Scancode code, SDL_Keycode sym, bool repeat = false) {
     SDL_Event e{};
     e.type = type;
     e.key.state = type == SDL_KEYDOWN ? SDL_PRESSED : SDL_RELEASED;
     e.key.repeat = repeat ? 1 : 0;
     e.key.keysym.scancode = code;
     e.key.keysym.sym = sym;
+    return e;
+  }
+  static void Key(Uint32 type, SDL_Scancode code, SDL_Keycode sym, bool repeat = false) {
+    SDL_Event e = KeyEvent(type, code, sym, repeat);
     ASSERT_EQ(SDL_PushEvent(&e), 1) << SDL_GetError();
   }
   static void Tap(SDL_Scancode code, SDL_Keycode sym) {
@@ -143,12 +147,9 @@ TEST_F(InputTest, AnEventTakenInTheMiddleOfAPassIsSeenByTheNextQuery) {
   EXPECT_EQ(input.CloseRequested(), 0);
   SDL_Event quit{};
   quit.type = SDL_QUIT;
-  input.Take(quit);  // as the notice hands over what it read
-  SDL_Event press{};
-  press.type = SDL_KEYDOWN;
-  press.key.keysym.scancode = SDL_SCANCODE_Z;
-  press.key.keysym.sym = SDLK_z;
-  input.Take(press);
+  // As the notice hands over what it read while it was up.
+  input.Take(KeyEvent(SDL_KEYDOWN, SDL_SCANCODE_Z, SDLK_z));
+  input.Take(quit);
   EXPECT_EQ(input.KeyHits(90), 1);
   EXPECT_EQ(input.CloseRequested(), 1);
   Pass();
