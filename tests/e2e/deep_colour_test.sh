@@ -1,0 +1,34 @@
+#!/usr/bin/env bash
+# The real game on an X screen of 30-bit colour, where SDL's software renderer can't draw into
+# the window: another renderer shows the game, and it plays and quits as anywhere else.
+# Usage: deep_colour_test.sh <pipvane>
+source "$(dirname "$0")/lib.sh"
+
+# As start_display, with a screen of 10 bits a channel.
+start_deep_display() {
+  local numberFile="$WORK/display"
+  Xvfb -displayfd 3 -screen 0 1024x768x30 -nolisten tcp 3>"$numberFile" 2>"$WORK/xvfb.log" &
+  XVFB_PID=$!
+  wait_until 30 test -s "$numberFile" || { echo "Xvfb did not start"; cat "$WORK/xvfb.log"; exit 1; }
+  export DISPLAY=":$(head -n1 "$numberFile")"
+  openbox >"$WORK/openbox.log" 2>&1 &
+  WM_PID=$!
+  wait_until 30 wmctrl -m >/dev/null 2>&1 || { echo "openbox did not start"; cat "$WORK/openbox.log"; exit 1; }
+}
+
+start_deep_display
+check "the screen is 30 bits deep" test "$(xdpyinfo | awk '/depth of root window/ {print $5}')" = 30
+start_game
+check "the board is drawn" bare 300 300 40 40
+piece_at() { shoot && cell_solid "$@"; }
+point_cell 2 5
+wait_until 10 piece_at 2 5 || true
+check "the piece follows the pointer" cell_solid 2 5
+check "the rest of the board stays bare" cell_bare 6 1
+
+start=$(date +%s%N)
+hold_escape
+wait_for_exit "$start"
+check "Escape ends the game (status $EXIT_STATUS)" test "$EXIT_STATUS" = 0
+check "nothing said on the way (${WORK}/game.log)" bash -c "! grep -q 'could not be opened' '$WORK/game.log'"
+finish
