@@ -4,19 +4,17 @@
 # Usage: deep_colour_test.sh <pipvane>
 source "$(dirname "$0")/lib.sh"
 
-# As start_display, with a screen of 10 bits a channel.
-start_deep_display() {
-  local numberFile="$WORK/display"
-  Xvfb -displayfd 3 -screen 0 1024x768x30 -nolisten tcp 3>"$numberFile" 2>"$WORK/xvfb.log" &
-  XVFB_PID=$!
-  wait_until 30 test -s "$numberFile" || { echo "Xvfb did not start"; cat "$WORK/xvfb.log"; exit 1; }
-  export DISPLAY=":$(head -n1 "$numberFile")"
-  openbox >"$WORK/openbox.log" 2>&1 &
-  WM_PID=$!
-  wait_until 30 wmctrl -m >/dev/null 2>&1 || { echo "openbox did not start"; cat "$WORK/openbox.log"; exit 1; }
+# start_display's own server, given a screen of 10 bits a channel in place of its usual one.
+Xvfb() {
+  local args=() arg
+  for arg in "$@"; do
+    [[ $arg =~ ^[0-9]+x[0-9]+x[0-9]+$ ]] && arg=1024x768x30
+    args+=("$arg")
+  done
+  exec Xvfb "${args[@]}"  # the caller keeps the server's own pid
 }
 
-start_deep_display
+start_display
 check "the screen is 30 bits deep" test "$(xdpyinfo | awk '/depth of root window/ {print $5}')" = 30
 start_game
 check "the board is drawn" bare 300 300 40 40
