@@ -184,6 +184,50 @@ TEST_P(DrawingTest, TintMultipliesEveryChannelAndAlphaBlendsOverWhatIsDrawn) {
   EXPECT_TRUE(Near(c.At(424, 24), kBlack, 0));
 }
 
+TEST_P(DrawingTest, AnOpaqueRectangleShowsTheSamePixelsAsBlendingItWould) {
+  auto translucent = Png("under.png", 8, 8, 4, Fill(8, 8, {90, 200, 30, 100}), 8, 8, 1);
+  struct Case {
+    SDL_FRect rect;
+    Rgb colour;
+  };
+  const Case cases[] = {
+      {{10, 10, 50, 30}, {0, 32, 64}},
+      {{70.4f, 10.6f, 33.5f, 20.2f}, {255, 255, 255}},
+      {{120, 5, 1, 40}, {1, 254, 128}},
+      {{130, 12, 384, 16}, {192, 192, 192}},
+  };
+  // What is drawn under each rectangle: a translucent image and a half-strength fill.
+  auto under = [&] {
+    g().Cls();
+    g().SetAlpha(1);
+    g().SetScale(6, 6);
+    g().SetColor(255, 255, 255);
+    for (int x = 0; x < 520; x += 40) g().DrawImage(translucent, static_cast<float>(x), 0, 0);
+    g().SetScale(1, 1);
+    g().SetAlpha(0.5f);
+    g().SetColor(250, 10, 90);
+    g().DrawRect(0, 20, 520, 10);
+  };
+  for (const Case& c : cases) {
+    under();
+    g().SetAlpha(1);
+    g().SetColor(c.colour.r, c.colour.g, c.colour.b);
+    g().DrawRect(c.rect.x, c.rect.y, c.rect.w, c.rect.h);
+    const Capture drawn = Read();
+
+    under();
+    SDL_SetRenderDrawBlendMode(g().Renderer(), SDL_BLENDMODE_BLEND);
+    SDL_SetRenderDrawColor(g().Renderer(), c.colour.r, c.colour.g, c.colour.b, 255);
+    SDL_RenderFillRectF(g().Renderer(), &c.rect);
+    const Capture blended = Read();
+
+    int differing = 0;
+    for (int y = 0; y < 60; ++y)
+      for (int x = 0; x < 530; ++x) differing += Near(drawn.At(x, y), blended.At(x, y), 0) ? 0 : 1;
+    EXPECT_EQ(differing, 0) << c.rect.x << ", " << c.rect.y;
+  }
+}
+
 TEST_P(DrawingTest, ASixtyFourPixelCellCoversExactlyFortyEightAtThreeQuarters) {
   auto image = Png("white.png", 64, 64, 3, Fill(64, 64, {255, 255, 255}), 64, 64, 1);
   g().Cls();
