@@ -14,6 +14,10 @@ Xvfb() {
   exec Xvfb "${args[@]}"  # the caller keeps the server's own pid
 }
 
+# Here the game draws through Mesa, whose drivers, unloaded at exit, leave their static memory
+# looking leaked; the leak check is left to the tests on the usual screen.
+export ASAN_OPTIONS="${ASAN_OPTIONS:+$ASAN_OPTIONS:}detect_leaks=0"
+
 start_display
 check "the screen is 30 bits deep" test "$(xdpyinfo | awk '/depth of root window/ {print $5}')" = 30
 start_game
