@@ -280,7 +280,10 @@ void SdlGraphics::DrawImage(const ImageRef& image, float x, float y, int cell) {
     SDL_SetTextureColorMod(atlas->texture, _red, _green, _blue);
   }
   SDL_SetTextureAlphaMod(tinted->texture, _alpha);
-  SDL_SetTextureBlendMode(tinted->texture, _blend);
+  // A cell with no transparent pixel drawn at full alpha blends to itself, so a plain copy shows
+  // the same; not when the renderer stretches it, as filtering then reaches into the gutter.
+  const bool opaque = _alpha == 255 && (unscaled || prepared) && atlas->opaque[cell];
+  SDL_SetTextureBlendMode(tinted->texture, opaque ? SDL_BLENDMODE_NONE : _blend);
   SDL_RenderCopyF(_renderer, tinted->texture, &src, &dst);
 }
 

@@ -123,6 +123,7 @@ const TextureStore::Atlas* TextureStore::Tinted(uint64_t image, float scaleX, fl
     tinted.width = base.width;
     tinted.height = base.height;
     tinted.filtered = base.filtered;
+    tinted.opaque = base.opaque;
     tinted.texture = MakeTexture(pixels, base.width, base.height, base.filtered);
     it = _tints.emplace(key, std::move(tinted)).first;
   }
@@ -151,6 +152,7 @@ TextureStore::Atlas TextureStore::Build(const CellSheet& sheet, bool filtered, i
 
   std::vector<uint32_t> pixels(static_cast<size_t>(width) * height, 0);
   const bool resized = cellWidth != sheet.cellWidth || cellHeight != sheet.cellHeight;
+  atlas.opaque.assign(count, true);
   for (int i = 0; i < count; ++i) {
     std::vector<uint8_t> scaled;
     const uint8_t* cell = sheet.Cell(i);
@@ -164,7 +166,10 @@ TextureStore::Atlas TextureStore::Build(const CellSheet& sheet, bool filtered, i
     for (int y = 0; y < cellHeight; ++y) {
       uint32_t* dst = pixels.data() + static_cast<size_t>(top + y) * width + left;
       const uint8_t* src = cell + static_cast<size_t>(y) * cellWidth * 4;
-      for (int x = 0; x < cellWidth; ++x) dst[x] = Argb(src + x * 4);
+      for (int x = 0; x < cellWidth; ++x) {
+        dst[x] = Argb(src + x * 4);
+        if (dst[x] >> 24 != 0xFF) atlas.opaque[i] = false;
+      }
     }
   }
 

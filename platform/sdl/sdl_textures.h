@@ -23,6 +23,7 @@ class TextureStore {
     uint64_t lastUse = 0;
     int width = 0, height = 0;
     bool filtered = false;
+    std::vector<bool> opaque;      // per cell: every pixel at full alpha, so blending changes nothing
     std::vector<uint32_t> pixels;  // kept on the software renderer only, to tint from
   };
 
