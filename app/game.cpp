@@ -2,6 +2,7 @@
 #include "app/game.h"
 
 #include <iostream>
+#include <string>
 
 #include "model/scoring.h"
 #include "model/sounds.h"
@@ -118,7 +119,9 @@ int RunGameWithSeed(uint32_t seed) {
   StartUnits();
   // Without a window nobody could see the game or quit it: end at once instead of running unseen.
   if (StartGame(seed) != 0) {
-    std::cerr << WindowTitle << ": the window could not be opened\n";
+    const std::string reason = platform::WindowError();
+    std::cerr << WindowTitle << ": the window could not be opened" << (reason.empty() ? "" : ": ") << reason
+              << '\n';
     return 1;
   }
   while (!RunFrame()) {

@@ -29,8 +29,8 @@ int Rotation::YOffset(int angle) {
 int Rotation::OppositeOf(int angle) { return (angle + 2) % 4; }
 
 int TileTraits::IsEmptyValue(int value) { return value == 0 ? 1 : 0; }
-int TileTraits::IsTransitiveColor(int color) { return color == 4 || color == 5 ? 1 : 0; }
+int TileTraits::IsTransitiveColor(int color) { return color == COLOR_INFECTED || color == COLOR_BONUS ? 1 : 0; }
 int TileTraits::IsMatchableColor(int color) { return color != 3 ? 1 : 0; }
 // The second test adds nothing: every colour but 4 can be infected, bonus included.
-int TileTraits::IsInitialInfectableColor(int color) { return color != 4 || color == 5 ? 1 : 0; }
-int TileTraits::IsInfectableColor(int color) { return color != 4 ? 1 : 0; }
+int TileTraits::IsInitialInfectableColor(int color) { return color != COLOR_INFECTED || color == COLOR_BONUS ? 1 : 0; }
+int TileTraits::IsInfectableColor(int color) { return color != COLOR_INFECTED ? 1 : 0; }

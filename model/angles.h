@@ -38,6 +38,11 @@ class TileTraits {
  public:
   TileTraits() = delete;
 
+  // The colour values the board's rules look for by name.
+  static constexpr int COLOR_SINGLE_TILE = 2;  // a half whose partner was removed
+  static constexpr int COLOR_INFECTED = 4;
+  static constexpr int COLOR_BONUS = 5;  // its removal raises the combo
+
   static int IsEmptyValue(int value);
   static int IsTransitiveColor(int color);
   static int IsMatchableColor(int color);

@@ -23,7 +23,7 @@ int TGrid::SpreadInfection() {
   for (int x = 0; x < _width; ++x) {
     for (int y = 0; y < _height; ++y) {
       // Infect marks what it infects, so a tile caught in this pass sits it out.
-      if (_colors[x][y] != 4 || _values[x][y] == 0 || _marked[x][y] != MARK_UNMARKED) continue;
+      if (_colors[x][y] != TileTraits::COLOR_INFECTED || _values[x][y] == 0 || _marked[x][y] != MARK_UNMARKED) continue;
       int d0 = platform::Rand(0, 3);
       int d = d0;
       do {
@@ -37,11 +37,11 @@ int TGrid::SpreadInfection() {
 
 int TGrid::Infect(int x, int y) {
   if (!AreCoordinatesInRange(x, y)) return 0;
-  if (_colors[x][y] == 4) return 0;
+  if (_colors[x][y] == TileTraits::COLOR_INFECTED) return 0;
   if (TileTraits::IsEmptyValue(_values[x][y])) return 0;
   if (!TileTraits::IsInfectableColor(_colors[x][y])) return 0;
   platform::PlaySound(VirusSound);
   _marked[x][y] = MARK_CHECKED;
-  _colors[x][y] = 4;
+  _colors[x][y] = TileTraits::COLOR_INFECTED;
   return 1;
 }

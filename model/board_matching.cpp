@@ -49,7 +49,7 @@ int TGrid::RemoveMarked() {
     for (int y = 0; y < _height; ++y) {
       if (_marked[x][y] != MARK_REMOVED) continue;
       // Infected tiles go like any other but earn nothing.
-      if (_colors[x][y] != 4) ++n;
+      if (_colors[x][y] != TileTraits::COLOR_INFECTED) ++n;
       RemoveAt(x, y);
       // A partner that just slid in here must not be removed by this same scan.
       _marked[x][y] = MARK_UNMARKED;
@@ -63,7 +63,7 @@ int TGrid::RemoveAt(int x, int y) {
   --_spacesFilled;
   int color = _colors[x][y];
   _gridAnims->AddPoof(color, _values[x][y], static_cast<float>(x), static_cast<float>(y));
-  if (color == 5) ++_combo;
+  if (color == TileTraits::COLOR_BONUS) ++_combo;
   _values[x][y] = 0;
   int nx = 0;
   int ny = 0;
@@ -95,7 +95,7 @@ int TGrid::SuckColor(int x, int y, int nx, int ny) {
   _isNew[x][y] = 1;
   _values[x][y] = _values[nx][ny];
   _values[nx][ny] = 0;
-  _colors[x][y] = 2;
+  _colors[x][y] = TileTraits::COLOR_SINGLE_TILE;
   if (TileTraits::IsTransitiveColor(_colors[nx][ny])) _colors[x][y] = _colors[nx][ny];
   _gridAnims->AddSlider(_colors[x][y], _values[x][y], static_cast<float>(nx),
                         static_cast<float>(ny), a);

@@ -37,6 +37,8 @@ class IGraphics {
                              int count, int flags) = 0;
   // depth 0 is windowed. Returns 1 when the window is open.
   virtual int OpenWindow(int width, int height, int depth, int hertz, int flags) = 0;
+  // Why the last OpenWindow gave 0, in the backend's words; empty when it opened.
+  virtual std::string WindowError() const { return {}; }
   virtual void SetBlend(int mode) = 0;
   virtual void SetColor(int red, int green, int blue) = 0;
   // Below 0 acts as 0, above 1 as 1.
@@ -47,7 +49,7 @@ class IGraphics {
   virtual void DrawImage(const ImageRef& image, float x, float y, int cell) = 0;
   virtual void DrawText(const std::string& text, float x, float y) = 0;
   virtual void Cls() = 0;
-  // Shows the back buffer once the frame is due.
+  // Shows the back buffer at once, then waits until the next frame is due.
   virtual void Flip() = 0;
 };
 
@@ -62,6 +64,7 @@ inline ImageRef LoadImage(const std::string& path, int cellWidth, int cellHeight
 inline int OpenWindow(int width, int height, int depth, int hertz, int flags) {
   return Graphics().OpenWindow(width, height, depth, hertz, flags);
 }
+inline std::string WindowError() { return Graphics().WindowError(); }
 inline void SetBlend(int mode) { Graphics().SetBlend(mode); }
 inline void SetColor(int red, int green, int blue) { Graphics().SetColor(red, green, blue); }
 inline void SetAlpha(float alpha) { Graphics().SetAlpha(alpha); }

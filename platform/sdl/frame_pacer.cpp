@@ -36,18 +36,13 @@ void FramePacer::SetRate(int hertz) {
 
 void FramePacer::Wait() {
   const int64_t now = _now();
-  if (!_started) {
+  // Frame n is due at start + n s / hertz, computed whole so no rounding error builds up.
+  int64_t due = _start + (_frames + 1) * kNanosPerSecond / _hertz;
+  if (!_started || now > due) {
     _started = true;
     _start = now;
     _frames = 0;
-    return;
-  }
-  // Frame n is due at start + n s / hertz, computed whole so no rounding error builds up.
-  const int64_t due = _start + (_frames + 1) * kNanosPerSecond / _hertz;
-  if (now > due) {
-    _start = now;
-    _frames = 0;
-    return;
+    due = now + kNanosPerSecond / _hertz;
   }
   _sleepUntil(due);
   ++_frames;

@@ -11,9 +11,10 @@ int64_t MonotonicNanos();
 // Sleeps until the absolute monotonic time; returns at once when it has passed.
 void SleepUntilNanos(int64_t due);
 
-// Due times follow each other by 1/hertz seconds, the fraction carried exactly, so `hertz`
-// frames take one second. A frame that is already late is let through at once and the schedule
-// restarts from that moment: no catch-up burst after a stall.
+// Called right after a frame is shown, it sleeps until the next one is due. Due times follow each
+// other by 1/hertz seconds, the fraction carried exactly, so `hertz` frames take one second. A
+// frame shown after the next one was already due restarts the schedule from that moment: no
+// catch-up burst after a stall.
 class FramePacer {
  public:
   using Clock = std::function<int64_t()>;
@@ -23,7 +24,7 @@ class FramePacer {
 
   // Rates of 0 or below keep 60.
   void SetRate(int hertz);
-  // Returns when the next frame is due. The first call returns at once and starts the schedule.
+  // Returns when the next frame is due. The first call starts the schedule.
   void Wait();
 
  private:
@@ -31,8 +32,8 @@ class FramePacer {
   Sleeper _sleepUntil;
   int64_t _hertz = 60;
   bool _started = false;
-  int64_t _start = 0;   // when frame 0 of the schedule was let through
-  int64_t _frames = 0;  // frames let through since _start
+  int64_t _start = 0;   // when frame 0 of the schedule was shown
+  int64_t _frames = 0;  // frames shown since _start
 };
 
 }  // namespace platform::sdl

@@ -8,89 +8,15 @@
 #include <cctype>
 #include <cmath>
 #include <cstring>
-#include <map>
 #include <vector>
 
 #include "platform/font8x16.h"
-#include "platform/sdl/resample.h"
+#include "platform/sdl/sdl_input.h"
+#include "platform/sdl/sdl_textures.h"
 #include "platform/system.h"
 
 namespace platform::sdl {
-
-// Textures of every image, made on demand per (image, scale) while a renderer exists; on the
-// software renderer also per tint, since its colour-modulated copy never takes SDL's fast blit.
-class TextureStore {
- public:
-  struct Atlas {
-    SDL_Texture* texture = nullptr;  // null when the cells can't be laid out in one texture
-    int columns = 1;
-    int cellWidth = 0;
-    int cellHeight = 0;
-    uint64_t lastUse = 0;
-    int width = 0, height = 0;
-    bool filtered = false;
-    std::vector<uint32_t> pixels;  // kept on the software renderer only, to tint from
-  };
-
-  ~TextureStore() { Detach(); }
-  void Attach(SDL_Renderer* renderer);
-  // Destroys every texture; the images keep their pixels and get new ones from a new renderer.
-  void Detach();
-  // The cells of `sheet` at cellWidth x cellHeight each, resampled when that is not their own size.
-  const Atlas* Find(uint64_t image, const CellSheet& sheet, bool filtered, float scaleX, float scaleY,
-                    int cellWidth, int cellHeight);
-  // `base`, as Find gave it for this image and scale, with every pixel's colour multiplied by
-  // red, green, blue as SDL's colour mod does; `base` itself on a renderer that tints as fast
-  // as it copies, or when the tint is white.
-  const Atlas* Tinted(uint64_t image, float scaleX, float scaleY, const Atlas& base, Uint8 red, Uint8 green,
-                      Uint8 blue);
-  void Forget(uint64_t image);
-
-  // A 1-pixel transparent border around every cell, so filtering at a cell's edge never
-  // reaches into its neighbour.
-  static constexpr int kGutter = 1;
-
- private:
-  struct Key {
-    uint64_t image;
-    uint32_t scaleX, scaleY;  // bit patterns: every distinct scale is its own entry
-    bool operator<(const Key& o) const {
-      return image != o.image ? image < o.image : scaleX != o.scaleX ? scaleX < o.scaleX : scaleY < o.scaleY;
-    }
-  };
-  // Scales kept per image beyond the unscaled one; a caller animating the scale evicts the
-  // least recently drawn.
-  static constexpr int kScalesPerImage = 4;
-  struct TintKey {
-    Key key;
-    uint32_t rgb;
-    bool operator<(const TintKey& o) const {
-      return key < o.key ? true : o.key < key ? false : rgb < o.rgb;
-    }
-  };
-  // The board draws about a dozen tints; a caller fading through colours evicts the least
-  // recently drawn.
-  static constexpr size_t kTints = 32;
-
-  Atlas Build(const CellSheet& sheet, bool filtered, int cellWidth, int cellHeight) const;
-  SDL_Texture* MakeTexture(const std::vector<uint32_t>& pixels, int width, int height, bool filtered) const;
-  void Evict(uint64_t image);
-
-  SDL_Renderer* _renderer = nullptr;
-  bool _software = false;
-  int _maxWidth = 0, _maxHeight = 0;  // 0: no limit
-  std::map<Key, Atlas> _atlases;
-  std::map<TintKey, Atlas> _tints;
-  uint64_t _uses = 0;
-};
-
 namespace {
-
-uint32_t Bits(float f) {
-  uint32_t b;
-  std::memcpy(&b, &f, sizeof b);
-  return b;
-}
 
 uint64_t gNextImage = 1;
 
@@ -113,13 +39,16 @@ class SdlImage final : public Image {
   std::weak_ptr<TextureStore> _store;
 };
 
-// Straight RGBA bytes to SDL_PIXELFORMAT_ARGB8888.
-uint32_t Argb(const uint8_t* p) {
-  return static_cast<uint32_t>(p[3]) << 24 | static_cast<uint32_t>(p[0]) << 16 |
-         static_cast<uint32_t>(p[1]) << 8 | p[2];
-}
-
 float Whole(float v) { return std::floor(v + 0.5f); }
+
+// -1, SDL's first that fits, when no driver has the name.
+int DriverIndex(const char* name) {
+  for (int i = 0, n = SDL_GetNumRenderDrivers(); i < n; ++i) {
+    SDL_RendererInfo info;
+    if (SDL_GetRenderDriverInfo(i, &info) == 0 && std::strcmp(info.name, name) == 0) return i;
+  }
+  return -1;
+}
 
 bool RendererUsesSoftwareGl(SDL_Renderer* renderer) {
   SDL_RendererInfo info;
@@ -161,172 +90,6 @@ bool HasGpuDevice() {
   return found;
 }
 
-// ---- TextureStore ----
-
-void TextureStore::Attach(SDL_Renderer* renderer) {
-  Detach();
-  _renderer = renderer;
-  SDL_RendererInfo info;
-  if (renderer && SDL_GetRendererInfo(renderer, &info) == 0) {
-    _maxWidth = info.max_texture_width;
-    _maxHeight = info.max_texture_height;
-    _software = std::strcmp(info.name, "software") == 0;
-  }
-}
-
-void TextureStore::Detach() {
-  for (auto& entry : _atlases) {
-    if (entry.second.texture) SDL_DestroyTexture(entry.second.texture);
-  }
-  _atlases.clear();
-  for (auto& entry : _tints) {
-    if (entry.second.texture) SDL_DestroyTexture(entry.second.texture);
-  }
-  _tints.clear();
-  _renderer = nullptr;
-  _software = false;
-}
-
-void TextureStore::Forget(uint64_t image) {
-  auto it = _atlases.lower_bound(Key{image, 0, 0});
-  while (it != _atlases.end() && it->first.image == image) {
-    if (it->second.texture) SDL_DestroyTexture(it->second.texture);
-    it = _atlases.erase(it);
-  }
-  auto tint = _tints.lower_bound(TintKey{Key{image, 0, 0}, 0});
-  while (tint != _tints.end() && tint->first.key.image == image) {
-    if (tint->second.texture) SDL_DestroyTexture(tint->second.texture);
-    tint = _tints.erase(tint);
-  }
-}
-
-void TextureStore::Evict(uint64_t image) {
-  auto begin = _atlases.lower_bound(Key{image, 0, 0});
-  int scaled = 0;
-  auto oldest = _atlases.end();
-  for (auto it = begin; it != _atlases.end() && it->first.image == image; ++it) {
-    if (it->first.scaleX == Bits(1.0f) && it->first.scaleY == Bits(1.0f)) continue;
-    ++scaled;
-    if (oldest == _atlases.end() || it->second.lastUse < oldest->second.lastUse) oldest = it;
-  }
-  if (scaled >= kScalesPerImage) {
-    // A texture still queued for this frame is flushed by SDL before it goes.
-    if (oldest->second.texture) SDL_DestroyTexture(oldest->second.texture);
-    _atlases.erase(oldest);
-  }
-}
-
-const TextureStore::Atlas* TextureStore::Find(uint64_t image, const CellSheet& sheet, bool filtered,
-                                               float scaleX, float scaleY, int cellWidth, int cellHeight) {
-  if (!_renderer) return nullptr;
-  const Key key{image, Bits(scaleX), Bits(scaleY)};
-  auto it = _atlases.find(key);
-  if (it == _atlases.end()) {
-    if (key.scaleX != Bits(1.0f) || key.scaleY != Bits(1.0f)) Evict(image);
-    it = _atlases.emplace(key, Build(sheet, filtered, cellWidth, cellHeight)).first;
-  }
-  it->second.lastUse = ++_uses;
-  return it->second.texture ? &it->second : nullptr;
-}
-
-const TextureStore::Atlas* TextureStore::Tinted(uint64_t image, float scaleX, float scaleY, const Atlas& base,
-                                                 Uint8 red, Uint8 green, Uint8 blue) {
-  if (!_software || (red == 255 && green == 255 && blue == 255) || base.pixels.empty()) return &base;
-  const TintKey key{Key{image, Bits(scaleX), Bits(scaleY)}, static_cast<uint32_t>(red) << 16 | green << 8 | blue};
-  auto it = _tints.find(key);
-  if (it == _tints.end()) {
-    if (_tints.size() >= kTints) {
-      auto oldest = std::min_element(_tints.begin(), _tints.end(), [](const auto& a, const auto& b) {
-        return a.second.lastUse < b.second.lastUse;
-      });
-      if (oldest->second.texture) SDL_DestroyTexture(oldest->second.texture);
-      _tints.erase(oldest);
-    }
-    // SDL's colour mod truncates: c * m / 255.
-    std::array<std::array<uint8_t, 256>, 3> table;
-    const Uint8 mods[3] = {red, green, blue};
-    for (int c = 0; c < 3; ++c) {
-      for (int v = 0; v < 256; ++v) table[c][v] = static_cast<uint8_t>(v * mods[c] / 255);
-    }
-    std::vector<uint32_t> pixels(base.pixels.size());
-    for (size_t i = 0; i < pixels.size(); ++i) {
-      const uint32_t p = base.pixels[i];
-      pixels[i] = (p & 0xFF000000u) | static_cast<uint32_t>(table[0][(p >> 16) & 0xFF]) << 16 |
-                  static_cast<uint32_t>(table[1][(p >> 8) & 0xFF]) << 8 | table[2][p & 0xFF];
-    }
-    Atlas tinted;
-    tinted.columns = base.columns;
-    tinted.cellWidth = base.cellWidth;
-    tinted.cellHeight = base.cellHeight;
-    tinted.width = base.width;
-    tinted.height = base.height;
-    tinted.filtered = base.filtered;
-    tinted.texture = MakeTexture(pixels, base.width, base.height, base.filtered);
-    it = _tints.emplace(key, std::move(tinted)).first;
-  }
-  it->second.lastUse = ++_uses;
-  return it->second.texture ? &it->second : &base;
-}
-
-TextureStore::Atlas TextureStore::Build(const CellSheet& sheet, bool filtered, int cellWidth, int cellHeight) const {
-  Atlas atlas;
-  atlas.cellWidth = cellWidth;
-  atlas.cellHeight = cellHeight;
-  atlas.filtered = filtered;
-  const int count = sheet.count;
-  const int strideX = cellWidth + 2 * kGutter;
-  const int strideY = cellHeight + 2 * kGutter;
-  int columns = std::max(1, static_cast<int>(std::ceil(std::sqrt(static_cast<double>(count)))));
-  if (_maxWidth > 0) columns = std::min(columns, _maxWidth / strideX);
-  if (columns < 1) return atlas;
-  const int rows = (count + columns - 1) / columns;
-  const int width = columns * strideX;
-  const int height = rows * strideY;
-  if (_maxHeight > 0 && height > _maxHeight) return atlas;
-  atlas.columns = columns;
-  atlas.width = width;
-  atlas.height = height;
-
-  std::vector<uint32_t> pixels(static_cast<size_t>(width) * height, 0);
-  const bool resized = cellWidth != sheet.cellWidth || cellHeight != sheet.cellHeight;
-  for (int i = 0; i < count; ++i) {
-    std::vector<uint8_t> scaled;
-    const uint8_t* cell = sheet.Cell(i);
-    if (resized) {
-      scaled = ResampleCell(cell, sheet.cellWidth, sheet.cellHeight, sheet.cellWidth * 4, cellWidth,
-                            cellHeight, filtered);
-      cell = scaled.data();
-    }
-    const int left = (i % columns) * strideX + kGutter;
-    const int top = (i / columns) * strideY + kGutter;
-    for (int y = 0; y < cellHeight; ++y) {
-      uint32_t* dst = pixels.data() + static_cast<size_t>(top + y) * width + left;
-      const uint8_t* src = cell + static_cast<size_t>(y) * cellWidth * 4;
-      for (int x = 0; x < cellWidth; ++x) dst[x] = Argb(src + x * 4);
-    }
-  }
-
-  atlas.texture = MakeTexture(pixels, width, height, filtered);
-  if (atlas.texture && _software) atlas.pixels = std::move(pixels);
-  return atlas;
-}
-
-SDL_Texture* TextureStore::MakeTexture(const std::vector<uint32_t>& pixels, int width, int height,
-                                       bool filtered) const {
-  SDL_Texture* texture = SDL_CreateTexture(_renderer, SDL_PIXELFORMAT_ARGB8888, SDL_TEXTUREACCESS_STATIC, width, height);
-  if (!texture) return nullptr;
-  // Fixed here for good: SDL applies a later change to copies already queued this frame.
-  SDL_SetTextureScaleMode(texture, filtered ? SDL_ScaleModeLinear : SDL_ScaleModeNearest);
-  SDL_SetTextureBlendMode(texture, SDL_BLENDMODE_BLEND);
-  if (SDL_UpdateTexture(texture, nullptr, pixels.data(), width * 4) != 0) {
-    SDL_DestroyTexture(texture);
-    return nullptr;
-  }
-  return texture;
-}
-
-// ---- SdlGraphics ----
-
 SdlGraphics::SdlGraphics(RendererChoice choice)
     : _choice(choice), _textures(std::make_shared<TextureStore>()) {}
 
@@ -351,47 +114,66 @@ ImageRef SdlGraphics::MakeImage(std::unique_ptr<CellSheet> sheet, int flags) {
 
 bool SdlGraphics::CreateRenderer(int width, int height, Uint32 windowFlags) {
   const std::string& title = platform::System().AppTitle();
-  auto makeWindow = [&] {
-    _window = SDL_CreateWindow(title.c_str(), SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED, width, height,
-                               windowFlags | SDL_WINDOW_HIDDEN);
-    return _window != nullptr;
-  };
   auto drop = [&] {
     if (_renderer) SDL_DestroyRenderer(_renderer);
     if (_window) SDL_DestroyWindow(_window);
     _renderer = nullptr;
     _window = nullptr;
   };
-
-  bool software = _choice == RendererChoice::Software ||
-                  (_choice == RendererChoice::Automatic && !HasGpuDevice());
-  if (!software) {
-    if (!makeWindow()) return false;
-    _renderer = SDL_CreateRenderer(_window, -1, SDL_RENDERER_ACCELERATED);
-    // A CPU rasteriser behind OpenGL costs more than SDL's own software renderer.
-    if (!_renderer || (_choice == RendererChoice::Automatic && RendererUsesSoftwareGl(_renderer))) {
-      drop();
-      software = _choice != RendererChoice::Accelerated;
+  // One renderer on a window of its own; SDL's reason is kept when either can't be made.
+  auto attempt = [&](bool software) {
+    if (software) {
+      // Without this SDL would still hand the finished frame to OpenGL to show it.
+      SDL_SetHint(SDL_HINT_FRAMEBUFFER_ACCELERATION, "0");
+    } else {
+      SDL_ResetHint(SDL_HINT_FRAMEBUFFER_ACCELERATION);
     }
+    _window = SDL_CreateWindow(title.c_str(), SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED, width, height,
+                               windowFlags | SDL_WINDOW_HIDDEN);
+    if (_window) {
+      // Asked for by name, so a failure keeps SDL's own reason rather than "no matching driver".
+      _renderer = software ? SDL_CreateRenderer(_window, DriverIndex("software"), SDL_RENDERER_SOFTWARE)
+                           : SDL_CreateRenderer(_window, -1, SDL_RENDERER_ACCELERATED);
+    }
+    if (!_renderer) {
+      if (!_error.empty()) _error += "; ";
+      _error += SDL_GetError();
+      drop();
+    }
+    return _renderer != nullptr;
+  };
+
+  switch (_choice) {
+    case RendererChoice::Software: return attempt(true);
+    case RendererChoice::Accelerated: return attempt(false);
+    case RendererChoice::Automatic: break;
   }
-  if (software) {
-    // Without this SDL would still hand the finished frame to OpenGL to show it.
-    SDL_SetHint(SDL_HINT_FRAMEBUFFER_ACCELERATION, "0");
-    if (!makeWindow()) return false;
-    _renderer = SDL_CreateRenderer(_window, -1, SDL_RENDERER_SOFTWARE);
-  }
-  if (!_renderer) {
+  if (HasGpuDevice() && attempt(false)) {
+    // A CPU rasteriser behind OpenGL costs more than SDL's own software renderer.
+    if (!RendererUsesSoftwareGl(_renderer)) return true;
     drop();
-    return false;
   }
-  return true;
+  // Where the one can't be had the other still shows the game.
+  return attempt(true) || attempt(false);
 }
 
 int SdlGraphics::OpenWindow(int width, int height, int depth, int hertz, int /*flags*/) {
   if (_window) return 1;
-  if (!SDL_WasInit(SDL_INIT_VIDEO) || width <= 0 || height <= 0) return 0;
+  if (!SDL_WasInit(SDL_INIT_VIDEO)) {
+    _error = "SDL's video is not started";
+    return 0;
+  }
+  if (width <= 0 || height <= 0) {
+    _error = "no size";
+    return 0;
+  }
   const Uint32 windowFlags = depth != 0 ? SDL_WINDOW_FULLSCREEN : 0;
-  if (!CreateRenderer(width, height, windowFlags)) return 0;
+  _error.clear();
+  if (!CreateRenderer(width, height, windowFlags)) {
+    if (_error.empty()) _error = "no renderer could be made";
+    return 0;
+  }
+  _error.clear();
   _pacer.SetRate(hertz);
   _textures->Attach(_renderer);
   MakeFont();
@@ -451,7 +233,8 @@ void SdlGraphics::DrawRect(float x, float y, float width, float height) {
   if (!_renderer) return;
   const SDL_FRect rect{x, y, width * _scaleX, height * _scaleY};
   if (!(rect.w > 0 && rect.h > 0)) return;
-  SDL_SetRenderDrawBlendMode(_renderer, _blend);
+  // Blending an opaque colour gives the colour itself; a plain fill costs a fraction of it.
+  SDL_SetRenderDrawBlendMode(_renderer, _alpha == 255 ? SDL_BLENDMODE_NONE : _blend);
   SDL_SetRenderDrawColor(_renderer, _red, _green, _blue, _alpha);
   SDL_RenderFillRectF(_renderer, &rect);
 }
@@ -497,7 +280,10 @@ void SdlGraphics::DrawImage(const ImageRef& image, float x, float y, int cell) {
     SDL_SetTextureColorMod(atlas->texture, _red, _green, _blue);
   }
   SDL_SetTextureAlphaMod(tinted->texture, _alpha);
-  SDL_SetTextureBlendMode(tinted->texture, _blend);
+  // A cell with no transparent pixel drawn at full alpha blends to itself, so a plain copy shows
+  // the same; not when the renderer stretches it, as filtering then reaches into the gutter.
+  const bool opaque = _alpha == 255 && (unscaled || prepared) && atlas->opaque[cell];
+  SDL_SetTextureBlendMode(tinted->texture, opaque ? SDL_BLENDMODE_NONE : _blend);
   SDL_RenderCopyF(_renderer, tinted->texture, &src, &dst);
 }
 
@@ -526,9 +312,11 @@ void SdlGraphics::Cls() {
 }
 
 void SdlGraphics::Flip() {
-  // Paced even without a window, so a loop that failed to open one still runs at its rate.
-  _pacer.Wait();
+  // Shown as soon as it is drawn, then paced: what this pass updated is drawn and shown by the
+  // next. Paced even without a window, so a loop that failed to open one still runs at its rate.
   if (_renderer) SDL_RenderPresent(_renderer);
+  _pacer.Wait();
+  NextInputPass();
 }
 
 }  // namespace platform::sdl

@@ -16,7 +16,9 @@ namespace platform::sdl {
 class TextureStore;
 
 enum class RendererChoice {
-  Automatic,    // the GPU's renderer where there is a real one, else SDL's software renderer
+  // The GPU's renderer where there is a real one, else SDL's software renderer; where the one
+  // can't be made, the other, even on a CPU rasteriser.
+  Automatic,
   Software,     // SDL's software renderer drawing straight into the window
   Accelerated,  // SDL's first accelerated renderer, whatever rasterises it
 };
@@ -52,6 +54,7 @@ class SdlGraphics final : public IGraphics {
   SDL_Renderer* Renderer() const { return _renderer; }
   // The renderer's name as SDL gives it ("software", "opengl", ...), empty before the window.
   std::string RendererName() const;
+  std::string WindowError() const override { return _error; }
 
  private:
   bool CreateRenderer(int width, int height, Uint32 windowFlags);
@@ -64,6 +67,7 @@ class SdlGraphics final : public IGraphics {
   SDL_Texture* _font = nullptr;
   std::array<bool, 256> _blankGlyph{};
   FramePacer _pacer{60};
+  std::string _error;
 
   Uint8 _red = 255, _green = 255, _blue = 255, _alpha = 255;
   float _scaleX = 1, _scaleY = 1;

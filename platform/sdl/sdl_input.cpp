@@ -18,9 +18,18 @@ int ButtonNumber(Uint8 sdlButton) {
   }
 }
 
+uint64_t gPass = 0;
+
 }  // namespace
 
+void NextInputPass() { ++gPass; }
+
+void SdlInput::DrainOncePerPass() {
+  if (_drainedPass != gPass) Drain();
+}
+
 void SdlInput::Drain() {
+  _drainedPass = gPass;
   SDL_PumpEvents();
   SDL_Event events[64];
   int got;
@@ -96,12 +105,12 @@ void SdlInput::Take(const SDL_Event& event) {
 }
 
 int SdlInput::KeyDown(int key) {
-  Drain();
+  DrainOncePerPass();
   return key > 0 && key < kKeys && _keyDown[key] ? 1 : 0;
 }
 
 int SdlInput::KeyHits(int key) {
-  Drain();
+  DrainOncePerPass();
   if (key <= 0 || key >= kKeys) return 0;
   const int hits = _keyHits[key];
   _keyHits[key] = 0;
@@ -109,12 +118,12 @@ int SdlInput::KeyHits(int key) {
 }
 
 int SdlInput::MouseDown(int button) {
-  Drain();
+  DrainOncePerPass();
   return button > 0 && button < kButtons && _buttonDown[button] ? 1 : 0;
 }
 
 int SdlInput::MouseHits(int button) {
-  Drain();
+  DrainOncePerPass();
   if (button <= 0 || button >= kButtons) return 0;
   const int hits = _buttonHits[button];
   _buttonHits[button] = 0;
@@ -122,17 +131,17 @@ int SdlInput::MouseHits(int button) {
 }
 
 int SdlInput::MouseX() {
-  Drain();
+  DrainOncePerPass();
   return _x;
 }
 
 int SdlInput::MouseY() {
-  Drain();
+  DrainOncePerPass();
   return _y;
 }
 
 int SdlInput::CloseRequested() {
-  Drain();
+  DrainOncePerPass();
   const bool close = _close;
   _close = false;
   return close ? 1 : 0;

@@ -1,4 +1,4 @@
-// Present pacing against a scripted clock.
+// Present pacing against a scripted clock: each Wait follows a frame just shown.
 #include "platform/sdl/frame_pacer.h"
 
 #include <gtest/gtest.h>
@@ -26,14 +26,15 @@ struct FakeClock {
 TEST(FramePacerTest, SixtyFramesTakeExactlyOneSecondWithTheFractionCarried) {
   FakeClock clock;
   FramePacer pacer = clock.Pacer(60);
-  const int64_t start = clock.now;
-  pacer.Wait();  // the first frame is shown at once
-  EXPECT_TRUE(clock.sleeps.empty());
+  const int64_t start = clock.now;  // the first frame is shown
+  pacer.Wait();
+  ASSERT_EQ(clock.sleeps.size(), 1u);
+  EXPECT_EQ(clock.sleeps[0], start + 16'666'666) << "the first frame already has the next one wait";
   for (int i = 0; i < 120; ++i) {
-    clock.now += 3'000'000;  // a frame's work
+    clock.now += 3'000'000;  // a frame's work, then it is shown
     pacer.Wait();
   }
-  ASSERT_EQ(clock.sleeps.size(), 120u);
+  ASSERT_EQ(clock.sleeps.size(), 121u);
   EXPECT_EQ(clock.sleeps[59], start + 1'000'000'000);
   EXPECT_EQ(clock.sleeps[119], start + 2'000'000'000);
   for (size_t i = 1; i < clock.sleeps.size(); ++i) {
@@ -42,32 +43,32 @@ TEST(FramePacerTest, SixtyFramesTakeExactlyOneSecondWithTheFractionCarried) {
   }
 }
 
-TEST(FramePacerTest, ALateFrameIsShownAtOnceAndTheScheduleRestartsWithoutCatchUp) {
+TEST(FramePacerTest, ALateFrameRestartsTheScheduleFromItselfWithoutCatchUp) {
   FakeClock clock;
   FramePacer pacer = clock.Pacer(60);
   pacer.Wait();
   clock.now += 1'000;
   pacer.Wait();
-  ASSERT_EQ(clock.sleeps.size(), 1u);
+  ASSERT_EQ(clock.sleeps.size(), 2u);
 
-  clock.now += 500'000'000;  // a stall, as behind a notice
+  clock.now += 500'000'000;  // a stall, as behind a notice, and then the late frame is shown
   const int64_t late = clock.now;
   pacer.Wait();
-  EXPECT_EQ(clock.sleeps.size(), 1u) << "no sleep for a late frame";
-  EXPECT_EQ(clock.now, late);
+  ASSERT_EQ(clock.sleeps.size(), 3u);
+  EXPECT_EQ(clock.sleeps[2], late + 16'666'666) << "one whole frame after the late one, not a burst";
 
+  clock.now += 1'000;
   pacer.Wait();
-  ASSERT_EQ(clock.sleeps.size(), 2u);
-  EXPECT_EQ(clock.sleeps[1], late + 16'666'666) << "one whole frame after the late one, not a burst";
+  ASSERT_EQ(clock.sleeps.size(), 4u);
+  EXPECT_EQ(clock.sleeps[3], late + 33'333'333) << "the fraction carried from the new start";
 }
 
-TEST(FramePacerTest, AFrameDueExactlyNowIsNotLate) {
+TEST(FramePacerTest, AFrameShownExactlyWhenTheNextIsDueIsNotLate) {
   FakeClock clock;
   FramePacer pacer = clock.Pacer(50);
-  pacer.Wait();
   const int64_t start = clock.now;
-  clock.now += 20'000'000;
   pacer.Wait();
+  clock.now += 20'000'000;  // a whole frame's work: shown just as the next is due
   pacer.Wait();
   ASSERT_EQ(clock.sleeps.size(), 2u);
   EXPECT_EQ(clock.sleeps[1], start + 40'000'000);
@@ -76,7 +77,6 @@ TEST(FramePacerTest, AFrameDueExactlyNowIsNotLate) {
 TEST(FramePacerTest, ANonsenseRateKeepsSixty) {
   FakeClock clock;
   FramePacer pacer = clock.Pacer(0);
-  pacer.Wait();
   const int64_t start = clock.now;
   pacer.Wait();
   ASSERT_EQ(clock.sleeps.size(), 1u);

@@ -184,6 +184,91 @@ TEST_P(DrawingTest, TintMultipliesEveryChannelAndAlphaBlendsOverWhatIsDrawn) {
   EXPECT_TRUE(Near(c.At(424, 24), kBlack, 0));
 }
 
+TEST_P(DrawingTest, AnOpaqueRectangleShowsTheSamePixelsAsBlendingItWould) {
+  auto translucent = Png("under.png", 8, 8, 4, Fill(8, 8, {90, 200, 30, 100}), 8, 8, 1);
+  struct Case {
+    SDL_FRect rect;
+    Rgb colour;
+  };
+  const Case cases[] = {
+      {{10, 10, 50, 30}, {0, 32, 64}},
+      {{70.4f, 10.6f, 33.5f, 20.2f}, {255, 255, 255}},
+      {{120, 5, 1, 40}, {1, 254, 128}},
+      {{130, 12, 384, 16}, {192, 192, 192}},
+  };
+  // What is drawn under each rectangle: a translucent image and a half-strength fill.
+  auto under = [&] {
+    g().Cls();
+    g().SetAlpha(1);
+    g().SetScale(6, 6);
+    g().SetColor(255, 255, 255);
+    for (int x = 0; x < 520; x += 40) g().DrawImage(translucent, static_cast<float>(x), 0, 0);
+    g().SetScale(1, 1);
+    g().SetAlpha(0.5f);
+    g().SetColor(250, 10, 90);
+    g().DrawRect(0, 20, 520, 10);
+  };
+  for (const Case& c : cases) {
+    under();
+    g().SetAlpha(1);
+    g().SetColor(c.colour.r, c.colour.g, c.colour.b);
+    g().DrawRect(c.rect.x, c.rect.y, c.rect.w, c.rect.h);
+    const Capture drawn = Read();
+
+    under();
+    SDL_SetRenderDrawBlendMode(g().Renderer(), SDL_BLENDMODE_BLEND);
+    SDL_SetRenderDrawColor(g().Renderer(), c.colour.r, c.colour.g, c.colour.b, 255);
+    SDL_RenderFillRectF(g().Renderer(), &c.rect);
+    const Capture blended = Read();
+
+    int differing = 0;
+    for (int y = 0; y < 60; ++y)
+      for (int x = 0; x < 530; ++x) differing += Near(drawn.At(x, y), blended.At(x, y), 0) ? 0 : 1;
+    EXPECT_EQ(differing, 0) << c.rect.x << ", " << c.rect.y;
+  }
+}
+
+TEST_P(DrawingTest, AnImageWithoutTransparencyShowsTheSamePixelsAsBlendingItWould) {
+  // The same tinted picture twice; the second has one transparent pixel in its last corner, so
+  // it can't be copied plainly.
+  std::vector<uint8_t> rgb, rgba;
+  for (int y = 0; y < 16; ++y)
+    for (int x = 0; x < 16; ++x) {
+      const uint8_t p[3] = {static_cast<uint8_t>(16 * x + 5), static_cast<uint8_t>(255 - 15 * y),
+                            static_cast<uint8_t>(7 * (x + y) + 1)};
+      rgb.insert(rgb.end(), p, p + 3);
+      rgba.insert(rgba.end(), p, p + 3);
+      rgba.push_back(x == 15 && y == 15 ? 0 : 255);
+    }
+  auto opaque = Png("opaque.png", 16, 16, 3, rgb, 16, 16, 1);
+  auto blended = Png("blended.png", 16, 16, 4, rgba, 16, 16, 1);
+  for (float scale : {1.0f, 0.75f, 2.0f}) {
+    auto frame = [&](const platform::ImageRef& image) {
+      g().Cls();
+      g().SetScale(1, 1);
+      g().SetAlpha(0.5f);
+      g().SetColor(40, 90, 200);
+      g().DrawRect(0, 0, 100, 100);
+      g().SetAlpha(1);
+      g().SetScale(scale, scale);
+      g().SetColor(255, 200, 128);
+      g().DrawImage(image, 10.4f, 20.6f, 0);
+      return Read();
+    };
+    const Capture plain = frame(opaque);
+    const Capture reference = frame(blended);
+    // Beside the corner that differs, and what filtering mixes it into.
+    const int corner = static_cast<int>(10 + 13 * scale);
+    int differing = 0;
+    for (int y = 0; y < 100; ++y)
+      for (int x = 0; x < 100; ++x) {
+        if (x >= corner && y >= corner + 10) continue;
+        differing += Near(plain.At(x, y), reference.At(x, y), 0) ? 0 : 1;
+      }
+    EXPECT_EQ(differing, 0) << "at scale " << scale;
+  }
+}
+
 TEST_P(DrawingTest, ASixtyFourPixelCellCoversExactlyFortyEightAtThreeQuarters) {
   auto image = Png("white.png", 64, 64, 3, Fill(64, 64, {255, 255, 255}), 64, 64, 1);
   g().Cls();

@@ -17,13 +17,17 @@ class InputTest : public ::testing::Test {
   }
   void TearDown() override { SDL_QuitSubSystem(SDL_INIT_EVENTS); }
 
-  static void Key(Uint32 type, SDL_Scancode code, SDL_Keycode sym, bool repeat = false) {
+  static SDL_Event KeyEvent(Uint32 type, SDL_Scancode code, SDL_Keycode sym, bool repeat = false) {
     SDL_Event e{};
     e.type = type;
     e.key.state = type == SDL_KEYDOWN ? SDL_PRESSED : SDL_RELEASED;
     e.key.repeat = repeat ? 1 : 0;
     e.key.keysym.scancode = code;
     e.key.keysym.sym = sym;
+    return e;
+  }
+  static void Key(Uint32 type, SDL_Scancode code, SDL_Keycode sym, bool repeat = false) {
+    SDL_Event e = KeyEvent(type, code, sym, repeat);
     ASSERT_EQ(SDL_PushEvent(&e), 1) << SDL_GetError();
   }
   static void Tap(SDL_Scancode code, SDL_Keycode sym) {
@@ -46,6 +50,9 @@ class InputTest : public ::testing::Test {
     e.motion.y = y;
     ASSERT_EQ(SDL_PushEvent(&e), 1);
   }
+
+  // A present: the next query takes in what was pushed since the last pass.
+  static void Pass() { platform::sdl::NextInputPass(); }
 
   SdlInput input;
 };
@@ -101,22 +108,53 @@ TEST_F(InputTest, HitsCountPressesSinceTheLastQueryAndRepeatsAddNone) {
   EXPECT_EQ(input.KeyHits(88), 2);
   EXPECT_EQ(input.KeyHits(88), 0) << "the query clears the count";
   Key(SDL_KEYUP, SDL_SCANCODE_X, SDLK_x);
+  Pass();
   EXPECT_EQ(input.KeyDown(88), 0);
   EXPECT_EQ(input.KeyHits(88), 0);
 
   // Another key's query leaves this key's hits counted.
   Tap(SDL_SCANCODE_Z, SDLK_z);
   Tap(SDL_SCANCODE_SPACE, SDLK_SPACE);
+  Pass();
   EXPECT_EQ(input.KeyHits(32), 1);
   EXPECT_EQ(input.KeyHits(90), 1);
 }
 
-TEST_F(InputTest, EachQuerySeesWhatArrivedBeforeIt) {
+TEST_F(InputTest, APassSeesWhatArrivedBeforeItsFirstQueryAndLaterEventsInTheNext) {
   Tap(SDL_SCANCODE_ESCAPE, SDLK_ESCAPE);
-  EXPECT_EQ(input.KeyHits(27), 1);
+  Motion(10, 20);
+  EXPECT_EQ(input.KeyDown(27), 0);
   Key(SDL_KEYDOWN, SDL_SCANCODE_ESCAPE, SDLK_ESCAPE);
-  EXPECT_EQ(input.KeyDown(27), 1);
+  Motion(30, 40);
+  // The rest of the pass answers from the state its first query took in, hits cleared per query.
+  EXPECT_EQ(input.KeyDown(27), 0);
+  EXPECT_EQ(input.MouseX(), 10);
   EXPECT_EQ(input.KeyHits(27), 1);
+  EXPECT_EQ(input.KeyHits(27), 0);
+  EXPECT_EQ(SDL_PeepEvents(nullptr, 0, SDL_PEEKEVENT, SDL_FIRSTEVENT, SDL_LASTEVENT), 2)
+      << "left in SDL's queue for the next pass";
+
+  Pass();
+  EXPECT_EQ(input.MouseY(), 40);
+  EXPECT_EQ(input.KeyDown(27), 1);
+  EXPECT_EQ(input.KeyHits(27), 1) << "the second press, counted once";
+  Pass();
+  EXPECT_EQ(input.KeyHits(27), 0);
+  EXPECT_EQ(input.KeyDown(27), 1);
+}
+
+TEST_F(InputTest, AnEventTakenInTheMiddleOfAPassIsSeenByTheNextQuery) {
+  EXPECT_EQ(input.CloseRequested(), 0);
+  SDL_Event quit{};
+  quit.type = SDL_QUIT;
+  // As the notice hands over what it read while it was up.
+  input.Take(KeyEvent(SDL_KEYDOWN, SDL_SCANCODE_Z, SDLK_z));
+  input.Take(quit);
+  EXPECT_EQ(input.KeyHits(90), 1);
+  EXPECT_EQ(input.CloseRequested(), 1);
+  Pass();
+  EXPECT_EQ(input.CloseRequested(), 0);
+  EXPECT_EQ(input.KeyHits(90), 0);
 }
 
 TEST_F(InputTest, TheTwoShiftKeysAreToldApart) {
@@ -126,10 +164,12 @@ TEST_F(InputTest, TheTwoShiftKeysAreToldApart) {
   EXPECT_EQ(input.KeyDown(16), 1) << "the plain Shift code follows either";
   Key(SDL_KEYDOWN, SDL_SCANCODE_RSHIFT, SDLK_RSHIFT);
   Key(SDL_KEYUP, SDL_SCANCODE_LSHIFT, SDLK_LSHIFT);
+  Pass();
   EXPECT_EQ(input.KeyDown(160), 0);
   EXPECT_EQ(input.KeyDown(161), 1);
   EXPECT_EQ(input.KeyDown(16), 1);
   Key(SDL_KEYUP, SDL_SCANCODE_RSHIFT, SDLK_RSHIFT);
+  Pass();
   EXPECT_EQ(input.KeyDown(16), 0);
   EXPECT_EQ(input.KeyHits(160), 1);
   EXPECT_EQ(input.KeyHits(161), 1);
@@ -154,6 +194,7 @@ TEST_F(InputTest, ButtonsByNumberAndThePointerAsSdlReportsIt) {
   Button(SDL_MOUSEBUTTONDOWN, SDL_BUTTON_RIGHT, 200, 210);
   Button(SDL_MOUSEBUTTONDOWN, SDL_BUTTON_MIDDLE, 200, 210);
   Button(SDL_MOUSEBUTTONDOWN, SDL_BUTTON_LEFT, 200, 210);
+  Pass();
   EXPECT_EQ(input.MouseDown(2), 1);
   EXPECT_EQ(input.MouseHits(2), 2);
   EXPECT_EQ(input.MouseHits(2), 0);
@@ -165,6 +206,7 @@ TEST_F(InputTest, ButtonsByNumberAndThePointerAsSdlReportsIt) {
   // Dragged out of the window with the button held: the position as given.
   Motion(-30, 700);
   Button(SDL_MOUSEBUTTONUP, SDL_BUTTON_LEFT, -30, 700);
+  Pass();
   EXPECT_EQ(input.MouseDown(1), 0);
   EXPECT_EQ(input.MouseHits(1), 1);
   EXPECT_EQ(input.MouseX(), -30);
@@ -178,6 +220,7 @@ TEST_F(InputTest, TheCloseRequestIsReadAndClearedByItsQuery) {
   SDL_Event quit{};
   quit.type = SDL_QUIT;
   SDL_PushEvent(&quit);
+  Pass();
   EXPECT_EQ(input.KeyDown(27), 0) << "another query takes the event in but leaves the request";
   EXPECT_EQ(input.CloseRequested(), 1);
   EXPECT_EQ(input.CloseRequested(), 0);
@@ -186,13 +229,15 @@ TEST_F(InputTest, TheCloseRequestIsReadAndClearedByItsQuery) {
   close.type = SDL_WINDOWEVENT;
   close.window.event = SDL_WINDOWEVENT_CLOSE;
   SDL_PushEvent(&close);
+  Pass();
   EXPECT_EQ(input.CloseRequested(), 1);
   EXPECT_EQ(input.CloseRequested(), 0);
 }
 
-TEST_F(InputTest, AQueryDrainsTheWholeQueue) {
+TEST_F(InputTest, TheFirstQueryOfAPassDrainsTheWholeQueue) {
   for (int i = 0; i < 500; ++i) Tap(SDL_SCANCODE_SPACE, SDLK_SPACE);
   Motion(7, 8);
+  Pass();
   EXPECT_EQ(input.KeyHits(32), 500);
   EXPECT_EQ(SDL_PeepEvents(nullptr, 0, SDL_PEEKEVENT, SDL_FIRSTEVENT, SDL_LASTEVENT), 0);
   EXPECT_EQ(input.MouseX(), 7);
