@@ -234,11 +234,20 @@ point() {  # point x y, in the game's pixels
   settle
 }
 point_cell() { point $(($1 * 48 + 24)) $(($2 * 48 + 24)); }
+# A busy machine can stretch a frame past any fixed wait: the game's main thread blocks a few times
+# a frame (presenting, pacing), so a dozen of its voluntary context switches take a few frames.
+context_switches() { awk '/^voluntary_ctxt_switches/ {print $2}' "/proc/$GAME_PID/status" 2>/dev/null || echo 0; }
+some_frames() {
+  local from
+  from=$(context_switches)
+  settle
+  wait_until 5 eval '[ $(($(context_switches) - from)) -ge 12 ] || ! running' || true
+}
 release_left() {
   xdotool mousedown 1
-  settle
+  some_frames
   xdotool mouseup 1
-  settle
+  some_frames
 }
 right_click() {
   xdotool click 3
@@ -253,9 +262,25 @@ key() {
 hold_escape() {
   xdotool keydown Escape
   settle
-  wait_until 10 eval '! running' || true
+  wait_until 10 ended_or_notice_dismissed || true
   xdotool keyup Escape || true
 }
+# A script that runs longer than a life (about a minute of frames without a score) meets the
+# game-over notice with its next piece; the notice holds the game until it is dismissed.
+dismiss_notice() {
+  local box
+  for box in $(notice_windows); do
+    echo "  (the game-over notice came up: dismissed, and play goes on)"
+    xdotool key --window "$box" Return || true
+  done
+}
+ended_or_notice_dismissed() {
+  running || return 0
+  dismiss_notice
+  return 1
+}
+# As shows, for a script that may outlast a life: a notice is dismissed first.
+shows_past_notice() { dismiss_notice && shows "$@"; }
 
 # The game has not ended (an ended child that is not yet reaped counts as ended).
 running() {
@@ -264,16 +289,26 @@ running() {
   [[ $state != Z* ]]
 }
 
-# Waits up to 5 s (scaled) for the game to end; sets EXIT_STATUS ("running" if it did not) and
-# ENDED_MS, the milliseconds since the given start (from date +%s%N).
+# Waits up to 5 s (scaled) for the game to end; sets EXIT_STATUS ("running" if it did not),
+# ENDED_MS, the milliseconds since the given start (from date +%s%N), and RUNQUEUE_MS, how long of
+# that the game's main thread stood ready but waited for a processor (a busy machine's share).
 EXIT_STATUS=""
 ENDED_MS=0
+RUNQUEUE_MS=0
+runqueue_ns() { awk '{print $2}' "/proc/$GAME_PID/schedstat" 2>/dev/null; }
 wait_for_exit() {
-  local limit
+  local limit first last now
   limit=$(scaled 5000)
   local deadline=$(($(now_ms) + ${limit%.*}))
-  while running && [ "$(now_ms)" -lt "$deadline" ]; do sleep 0.02; done
+  first=$(runqueue_ns) || true
+  last=$first
+  while running && [ "$(now_ms)" -lt "$deadline" ]; do
+    now=$(runqueue_ns) || true
+    [ -n "$now" ] && last=$now
+    sleep 0.02
+  done
   ENDED_MS=$((($(date +%s%N) - $1) / 1000000))
+  RUNQUEUE_MS=$(((${last:-0} - ${first:-0}) / 1000000))
   if running; then
     EXIT_STATUS=running
     return

@@ -85,7 +85,8 @@ for try in 1 2 3 4; do
   release_left
   point 560 560  # away from the board, so nothing covers the cells
   # The next piece comes to the pointer some frames after the placement; a double clears meanwhile.
-  soon lit 540 540 16 16 || true
+  # On a machine slow enough for this script to outlast a life, it comes with the notice.
+  wait_until 10 shows_past_notice lit 540 540 16 16 || true
   settle 1
   shoot
   keep after-$try
