@@ -6,24 +6,51 @@ cd "$(dirname "$0")"
 tools/install-deps.sh --test
 jobs=$(nproc)
 
-# One X server (with a small window manager) for the tests that open real windows.
+# Everything the run keeps for itself (logs, the tests' temporary folders) goes in one folder of
+# its own, removed at the end, also when a step fails or the run is stopped.
+scratch=$(mktemp -d "${TMPDIR:-/tmp}/pipvane-test.XXXXXX")
+export TMPDIR=$scratch
+xvfb_pid=""
+wm_pid=""
+finish() {
+  trap - EXIT INT TERM
+  [ -n "$wm_pid" ] && kill "$wm_pid" 2>/dev/null || true
+  [ -n "$xvfb_pid" ] && kill "$xvfb_pid" 2>/dev/null || true
+  wait 2>/dev/null || true
+  rm -rf "$scratch"
+}
+trap finish EXIT
+trap 'echo "test.sh: interrupted"; exit 130' INT
+trap 'echo "test.sh: terminated"; exit 143' TERM
+
+# One X server (with a small window manager) for the tests that open real windows; the server
+# picks a free display number itself.
 if [ -z "${PIPVANE_KEEP_DISPLAY:-}" ]; then
-  display=99
-  while [ -e "/tmp/.X11-unix/X$display" ] || [ -e "/tmp/.X$display-lock" ]; do display=$((display + 1)); done
-  Xvfb ":$display" -screen 0 1280x1024x24 -nolisten tcp >/tmp/pipvane-xvfb.log 2>&1 &
+  Xvfb -displayfd 3 -screen 0 1280x1024x24 -nolisten tcp 3>"$scratch/display" 2>"$scratch/xvfb.log" &
   xvfb_pid=$!
-  trap 'kill $wm_pid $xvfb_pid 2>/dev/null || true' EXIT
-  export DISPLAY=":$display"
-  for _ in $(seq 50); do xdpyinfo >/dev/null 2>&1 && break; sleep 0.1; done
-  openbox >/tmp/pipvane-openbox.log 2>&1 &
+  for _ in $(seq 300); do [ -s "$scratch/display" ] || ! kill -0 "$xvfb_pid" 2>/dev/null && break; sleep 0.1; done
+  if [ ! -s "$scratch/display" ]; then
+    echo "test.sh: the X server (Xvfb) did not start:"
+    cat "$scratch/xvfb.log"
+    exit 1
+  fi
+  export DISPLAY=":$(head -n1 "$scratch/display")"
+  openbox >"$scratch/openbox.log" 2>&1 &
   wm_pid=$!
+  for _ in $(seq 300); do wmctrl -m >/dev/null 2>&1 && break; sleep 0.1; done
+  if ! wmctrl -m >/dev/null 2>&1; then
+    echo "test.sh: the window manager (openbox) did not start:"
+    cat "$scratch/openbox.log"
+    exit 1
+  fi
 fi
 
 status=0
+results=$scratch/results
+touch "$results"
 run() { echo "== $*"; "$@" || status=1; }
 # Runs a command inside a build folder; a failure still fails the whole run.
 run_in() { local dir=$1; shift; echo "== (in $dir) $*"; (cd "$dir" && "$@") | tee -a "$results" || status=1; }
-results=$(mktemp)
 
 run cmake -S . -B build -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo
 run cmake --build build -j "$jobs"
@@ -36,15 +63,14 @@ export UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1
 export LSAN_OPTIONS=suppressions=$PWD/tests/lsan.supp
 run_in build-asan ctest --output-on-failure -j "$jobs" -LE 'fuzz|sanitize-skip'
 
-if grep -q PIPVANE_FUZZ CMakeLists.txt && [ -d tests/fuzz ]; then
-  run cmake -S . -B build-fuzz -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DCMAKE_C_COMPILER=clang \
-      -DCMAKE_CXX_COMPILER=clang++ -DPIPVANE_FUZZ=ON -DPIPVANE_TESTS=ON -DPIPVANE_BENCH=OFF
-  run cmake --build build-fuzz -j "$jobs"
-  run_in build-fuzz ctest --output-on-failure -L fuzz
-fi
+# Only the fuzzers are built with clang: nothing else of that tree runs.
+run cmake -S . -B build-fuzz -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DCMAKE_C_COMPILER=clang \
+    -DCMAKE_CXX_COMPILER=clang++ -DPIPVANE_FUZZ=ON -DPIPVANE_TESTS=ON -DPIPVANE_BENCH=OFF
+fuzzers=$(cd build-fuzz && ctest -N -L fuzz | awk '/Test +#/ {print $3}')
+run cmake --build build-fuzz -j "$jobs" --target $fuzzers
+run_in build-fuzz ctest --output-on-failure -L fuzz
 
 # One closing line over every ctest run above.
 grep -hoE '[0-9]+ tests failed out of [0-9]+' "$results" |
   awk '{ failed += $1; total += $6 } END { printf "%d passed, %d failed\n", total - failed, failed }'
-rm -f "$results"
 exit $status

@@ -18,14 +18,46 @@ SHOTS=0
 BOARD="0 32 64"
 BLACK="0 0 0"
 
+# Every deadline below is stretched by this factor: the sanitizer build's game runs slower.
+TIME_SCALE=${PIPVANE_TIME_SCALE:-1}
+scaled() { awk -v s="$1" -v f="$TIME_SCALE" 'BEGIN { printf "%.10g", s * f }'; }
+now_ms() { local t=${EPOCHREALTIME//[^0-9]/}; echo $((10#$t / 1000)); }
+
+# A runtime folder and a home of the test's own, so that what the sound and desktop libraries
+# keep there starts empty and goes with the test, whatever the host has.
+export XDG_RUNTIME_DIR="$WORK/runtime" HOME="$WORK/home"
+mkdir -m 0700 "$XDG_RUNTIME_DIR" "$HOME"
+
+# Each process the test starts leads a process group of its own (setsid keeps the pid), so that
+# stopping it also stops what it started, such as a tracer's child. (CTest's timeout kills the
+# script's whole tree of processes; its traps don't run then.)
+stop_group() {  # stop_group pid: TERM, then KILL what is left after a few seconds
+  local pid=$1 tries=50
+  [ -n "$pid" ] || return 0
+  kill -TERM -- "-$pid" 2>/dev/null || kill -TERM "$pid" 2>/dev/null || return 0
+  while kill -0 -- "-$pid" 2>/dev/null && [ "$tries" -gt 0 ]; do
+    sleep 0.1
+    tries=$((tries - 1))
+  done
+  kill -KILL -- "-$pid" 2>/dev/null || true
+}
+
 cleanup() {
-  if [ -n "$GAME_PID" ] && kill -0 "$GAME_PID" 2>/dev/null; then kill "$GAME_PID" 2>/dev/null || true; fi
-  [ -n "$WM_PID" ] && kill "$WM_PID" 2>/dev/null || true
-  [ -n "$XVFB_PID" ] && kill "$XVFB_PID" 2>/dev/null || true
+  local status=$?
+  trap - EXIT INT TERM
+  stop_group "$GAME_PID"
+  stop_group "$WM_PID"
+  stop_group "$XVFB_PID"
   wait 2>/dev/null || true
   rm -rf "$WORK"
+  exit "$status"
 }
 trap cleanup EXIT
+# A command that stops the script (set -e) says so, so that no run ends red without a FAIL line.
+set -E
+trap 'echo "FAIL: stopped at line $LINENO by: $BASH_COMMAND"' ERR
+trap 'echo "FAIL: interrupted"; exit 130' INT
+trap 'echo "FAIL: terminated"; exit 143' TERM
 
 fail() {
   echo "FAIL: $*"
@@ -46,51 +78,98 @@ finish() {
   fi
   echo "all checks passed"
 }
-
-# Polls a command every 0.1 s for up to the given seconds.
-wait_until() {  # wait_until seconds command...
-  local tries=$(($1 * 10))
-  shift
-  while [ "$tries" -gt 0 ]; do
-    "$@" && return 0
-    sleep 0.1
-    tries=$((tries - 1))
-  done
-  return 1
+# A step the rest of the script can't go without failed: a FAIL line, the log that tells why, the end.
+give_up() {  # give_up what [log file]
+  fail "$1"
+  if [ -n "${2:-}" ] && [ -s "$2" ]; then sed 's/^/  | /' "$2"; fi
+  exit 1
 }
 
-# Our own server, so no other test's window or pointer gets in the way. Xvfb picks a free number.
+# Polls a command every 0.1 s until it holds or the (scaled) seconds have passed by the clock, so
+# that slow polls on a loaded machine don't stretch the wait.
+wait_until() {  # wait_until seconds command...
+  local deadline=$(($(now_ms) + $(scaled "$1" | awk '{ printf "%d", $1 * 1000 }')))
+  shift
+  while true; do
+    "$@" && return 0
+    [ "$(now_ms)" -ge "$deadline" ] && return 1
+    sleep 0.1
+  done
+}
+
+# X clients that would wait for ever on a wedged server, or for a click when given no window,
+# are given a deadline and refuse an empty argument.
+xdotool() {
+  local arg
+  for arg in "$@"; do
+    [ -n "$arg" ] || { echo "xdotool $*: an empty argument (no window?)" >&2; return 1; }
+  done
+  timeout "$(scaled 60)" xdotool "$@"
+}
+xwininfo() {
+  local arg previous="" chosen=""
+  for arg in "$@"; do
+    case "$previous" in -id | -name) [ -n "$arg" ] && chosen=yes ;; esac
+    [ "$arg" = -root ] && chosen=yes
+    previous=$arg
+  done
+  [ -n "$chosen" ] || { echo "xwininfo $*: no window named" >&2; return 1; }
+  timeout "$(scaled 30)" xwininfo "$@"
+}
+
+# Our own server, so no other test's window or pointer gets in the way. Xvfb picks a free number;
+# -r turns the keyboard's auto-repeat off, so a key held while the machine is busy stays one press.
 start_display() {
   local numberFile="$WORK/display"
-  Xvfb -displayfd 3 -screen 0 1280x1024x24 -nolisten tcp 3>"$numberFile" 2>"$WORK/xvfb.log" &
+  setsid Xvfb -displayfd 3 -r -screen 0 1280x1024x24 -nolisten tcp 3>"$numberFile" 2>"$WORK/xvfb.log" &
   XVFB_PID=$!
   # Generous waits: on a loaded two-core machine many of these servers start at once.
-  wait_until 30 test -s "$numberFile" || { echo "Xvfb did not start"; cat "$WORK/xvfb.log"; exit 1; }
+  wait_until 60 test -s "$numberFile" || give_up "Xvfb did not start" "$WORK/xvfb.log"
   export DISPLAY=":$(head -n1 "$numberFile")"
-  openbox >"$WORK/openbox.log" 2>&1 &
+  setsid openbox >"$WORK/openbox.log" 2>&1 &
   WM_PID=$!
-  wait_until 30 wmctrl -m >/dev/null 2>&1 || { echo "openbox did not start"; cat "$WORK/openbox.log"; exit 1; }
+  wait_until 60 wmctrl -m >/dev/null 2>&1 || give_up "openbox did not start" "$WORK/openbox.log"
 }
 
 game_window() { xdotool search --onlyvisible --name '^Pipvane$' 2>/dev/null | head -n1; }
 have_window() { [ -n "$(game_window)" ]; }
 
+# Where the game's window lies on the screen.
+window_origin() {
+  local geometry
+  geometry=$(xwininfo -id "$WID") || return 1
+  WIN_X=$(awk '/Absolute upper-left X/ {print $4}' <<<"$geometry")
+  WIN_Y=$(awk '/Absolute upper-left Y/ {print $4}' <<<"$geometry")
+  [ -n "$WIN_X" ] && [ -n "$WIN_Y" ]
+}
+
 # Starts the game from an empty folder that is not its own and waits for its first frame.
 start_game() {
   mkdir -p "$WORK/elsewhere"
-  (cd "$WORK/elsewhere" && exec "$GAME") >"$WORK/game.log" 2>&1 &
+  GAME_STARTED_MS=$(now_ms)
+  (cd "$WORK/elsewhere" && exec setsid "$GAME") >"$WORK/game.log" 2>&1 &
   GAME_PID=$!
-  wait_until 10 have_window || { echo "no game window"; cat "$WORK/game.log"; exit 1; }
+  wait_until 30 have_window || give_up "no game window" "$WORK/game.log"
   WID=$(game_window)
-  eval "$(xwininfo -id "$WID" | awk '/Absolute upper-left X/ {print "WIN_X=" $4} /Absolute upper-left Y/ {print "WIN_Y=" $4}')"
-  xdotool windowactivate --sync "$WID" 2>/dev/null || xdotool windowfocus --sync "$WID"
-  wait_until 10 shows_board || { echo "the board never showed"; exit 1; }
+  [ -n "$WID" ] && window_origin || give_up "the game's window went away" "$WORK/game.log"
+  xdotool windowactivate --sync "$WID" 2>/dev/null || xdotool windowfocus --sync "$WID" || true
+  wait_until 30 shows_board || give_up "the board never showed" "$WORK/game.log"
 }
 
+# The first screenshot that shows the board is kept as first-frame.png, taken FIRST_FRAME_MS after
+# the game was started.
+GAME_STARTED_MS=0
+FIRST_FRAME_MS=0
 shows_board() {
   shoot
-  [ "$(mean 300 300 40 40)" = "$BOARD" ]
+  [ "$(mean 300 300 40 40)" = "$BOARD" ] || return 1
+  FIRST_FRAME_MS=$(($(now_ms) - GAME_STARTED_MS))
+  keep first-frame
 }
+
+# A fresh screenshot shows what the command checks; soon: it does within 10 s (scaled).
+shows() { shoot && "$@"; }
+soon() { wait_until 10 shows "$@"; }
 
 # Screenshot of the game's client area, 800 x 600.
 shoot() {
@@ -147,32 +226,61 @@ life_bar() {
 }
 
 # Real input. The game reads the pointer and buttons once a frame (1/60 s), so every action
-# waits a few frames; a press and a release within one frame would not place anything.
+# waits a few frames (more where the game runs slower); a press and a release within one frame
+# would not place anything.
+settle() { sleep "$(scaled "${1:-0.1}")"; }
 point() {  # point x y, in the game's pixels
   xdotool mousemove --sync $((WIN_X + $1)) $((WIN_Y + $2))
-  sleep 0.1
+  settle
 }
 point_cell() { point $(($1 * 48 + 24)) $(($2 * 48 + 24)); }
+# A busy machine can stretch a frame past any fixed wait: the game's main thread blocks a few times
+# a frame (presenting, pacing), so a dozen of its voluntary context switches take a few frames.
+context_switches() { awk '/^voluntary_ctxt_switches/ {print $2}' "/proc/$GAME_PID/status" 2>/dev/null || echo 0; }
+some_frames() {
+  local from
+  from=$(context_switches)
+  settle
+  wait_until 5 eval '[ $(($(context_switches) - from)) -ge 12 ] || ! running' || true
+}
 release_left() {
   xdotool mousedown 1
-  sleep 0.1
+  some_frames
   xdotool mouseup 1
-  sleep 0.1
+  some_frames
 }
 right_click() {
   xdotool click 3
-  sleep 0.1
+  settle
 }
 key() {
   xdotool key "$@"
-  sleep 0.1
+  settle
 }
-# Escape must be down when the frame loop's end test looks, so it is held across a few frames.
+# Escape must be down when the frame loop's end test looks, so it is held across frames until
+# the game has ended (at most 10 s, scaled).
 hold_escape() {
   xdotool keydown Escape
-  sleep 0.1
-  xdotool keyup Escape
+  settle
+  wait_until 10 ended_or_notice_dismissed || true
+  xdotool keyup Escape || true
 }
+# A script that runs longer than a life (about a minute of frames without a score) meets the
+# game-over notice with its next piece; the notice holds the game until it is dismissed.
+dismiss_notice() {
+  local box
+  for box in $(notice_windows); do
+    echo "  (the game-over notice came up: dismissed, and play goes on)"
+    xdotool key --window "$box" Return || true
+  done
+}
+ended_or_notice_dismissed() {
+  running || return 0
+  dismiss_notice
+  return 1
+}
+# As shows, for a script that may outlast a life: a notice is dismissed first.
+shows_past_notice() { dismiss_notice && shows "$@"; }
 
 # The game has not ended (an ended child that is not yet reaped counts as ended).
 running() {
@@ -181,17 +289,26 @@ running() {
   [[ $state != Z* ]]
 }
 
-# Waits up to 5 s for the game to end; sets EXIT_STATUS ("running" if it did not) and ENDED_MS,
-# the milliseconds since the given start (from date +%s%N).
+# Waits up to 5 s (scaled) for the game to end; sets EXIT_STATUS ("running" if it did not),
+# ENDED_MS, the milliseconds since the given start (from date +%s%N), and RUNQUEUE_MS, how long of
+# that the game's main thread stood ready but waited for a processor (a busy machine's share).
 EXIT_STATUS=""
 ENDED_MS=0
+RUNQUEUE_MS=0
+runqueue_ns() { awk '{print $2}' "/proc/$GAME_PID/schedstat" 2>/dev/null; }
 wait_for_exit() {
-  local tries=250
-  while running && [ "$tries" -gt 0 ]; do
+  local limit first last now
+  limit=$(scaled 5000)
+  local deadline=$(($(now_ms) + ${limit%.*}))
+  first=$(runqueue_ns) || true
+  last=$first
+  while running && [ "$(now_ms)" -lt "$deadline" ]; do
+    now=$(runqueue_ns) || true
+    [ -n "$now" ] && last=$now
     sleep 0.02
-    tries=$((tries - 1))
   done
   ENDED_MS=$((($(date +%s%N) - $1) / 1000000))
+  RUNQUEUE_MS=$(((${last:-0} - ${first:-0}) / 1000000))
   if running; then
     EXIT_STATUS=running
     return

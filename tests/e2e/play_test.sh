@@ -10,7 +10,8 @@ start_game
 # The pointer near the bottom-right corner of cell (2, 4): the piece, centred on the pointer,
 # covers the right part of its ghost, whose left strip shows alone.
 point 143 239
-shoot
+piece_and_ghost() { solid 150 170 8 80 && faint 100 150 10 84; }
+soon piece_and_ghost || true
 keep first
 check "the board is a 384 x 384 square at the top-left corner" \
   bare 0 0 1 1 && check "  ... to its last pixel" bare 383 383 1 1
@@ -23,13 +24,16 @@ done
 check "the previews stand apart" dark 706 118 36 10
 check "the score and the cleared count read 0" lit 20 432 8 16
 check "  ... the cleared count" lit 400 432 8 16
-bar=$(life_bar)
-check "the life bar is full: 500 pixels (got $bar)" test "$bar" -ge 498 -a "$bar" -le 501
+# Life drains by 500 pixels in about 58 s of frames, no faster than 9 pixels a second, from a
+# full bar when the game starts.
+bar=$(life_bar "$WORK/first-frame.png")
+least=$((498 - (FIRST_FRAME_MS * 9 + 999) / 1000))
+check "the life bar starts full: 500 pixels (got $bar, $FIRST_FRAME_MS ms after the start)" \
+  test "$bar" -ge "$least" -a "$bar" -le 501
 
 # The piece follows the pointer.
 point_cell 5 6
-shoot
-check "the piece has followed the pointer" cell_solid 5 6
+check "the piece has followed the pointer" soon cell_solid 5 6
 check "  ... and left its old place" bare 150 170 8 80
 
 # Turning: the first half stays on the pointer's cell, the second goes round it.
@@ -44,27 +48,31 @@ partner_at() {  # partner_at column row: of the piece at cell (2, 4)
   return $ok
 }
 point_cell 2 4
-PARTNER="2 3" check "the piece is dealt upright, its second half above" partner_at
+PARTNER="2 3" check "the piece is dealt upright, its second half above" wait_until 10 partner_at
 right_click
-PARTNER="3 4" check "the right button turns it clockwise" partner_at
+PARTNER="3 4" check "the right button turns it clockwise" wait_until 10 partner_at
 key x
-PARTNER="2 5" check "X turns it clockwise" partner_at
+PARTNER="2 5" check "X turns it clockwise" wait_until 10 partner_at
 key space
-PARTNER="1 4" check "Space turns it clockwise" partner_at
+PARTNER="1 4" check "Space turns it clockwise" wait_until 10 partner_at
 key z
-PARTNER="2 5" check "Z turns it counter-clockwise" partner_at
-xdotool keydown Shift_L click 3 keyup Shift_L
-sleep 0.1
-PARTNER="3 4" check "Shift with the right button turns it counter-clockwise" partner_at
+PARTNER="2 5" check "Z turns it counter-clockwise" wait_until 10 partner_at
+# Shift is held across frames on both sides of the click, so the frame that counts it sees Shift.
+xdotool keydown Shift_L
+settle
+right_click
+xdotool keyup Shift_L
+PARTNER="3 4" check "Shift with the right button turns it counter-clockwise" wait_until 10 partner_at
 
-# A release beside the board is refused: the piece stays in hand and nothing scores.
+# A release beside the board is refused: the piece stays in hand and nothing scores. That the
+# piece then follows the pointer further down shows the game has taken the release.
 point 420 100
-shoot
+soon lit 400 84 10 30 || true
 keep beside
 release_left
-sleep 0.3
-shoot
-check "a release beside the board keeps the piece at the pointer" lit 400 84 10 30
+point 420 250
+moved_down() { lit 400 234 10 30 && dark 400 84 10 30; }
+check "a release beside the board keeps the piece at the pointer" soon moved_down
 check "  ... and scores nothing" same_pixels 20 432 20 432 48 16 "$WORK/first.png" "$SHOT" shape
 
 # Placing. A double would clear itself at once, so a few pieces may be needed for one that stays.
@@ -72,11 +80,14 @@ placed=""
 for try in 1 2 3 4; do
   column=$((try * 2 - 2))
   point_cell "$column" 1
-  shoot
+  soon cell_solid "$column" 1 || true
   keep before-$try
   release_left
   point 560 560  # away from the board, so nothing covers the cells
-  sleep 1
+  # The next piece comes to the pointer some frames after the placement; a double clears meanwhile.
+  # On a machine slow enough for this script to outlast a life, it comes with the notice.
+  wait_until 10 shows_past_notice lit 540 540 16 16 || true
+  settle 1
   shoot
   keep after-$try
   if cell_solid "$column" 1 && cell_solid $((column + 1)) 1; then
@@ -95,12 +106,12 @@ check "  ... and the third the second" \
 check "the next piece is in hand, off the board at the pointer" lit 540 540 16 16
 
 # Life drains while nothing scores.
-sleep 1
+settle 1
 shoot
 early=$(life_bar)
-sleep 2
-shoot
-late=$(life_bar)
+drained() { late=$(life_bar) && [ "$late" -lt $((early - 5)) ]; }
+late=$early
+soon drained || true
 check "the life bar shrinks while nothing scores ($early, then $late pixels)" test "$late" -lt $((early - 5))
 
 hold_escape

@@ -9,18 +9,21 @@ start_display
 touch "$WORK/before"
 start_game
 point_cell 3 3
-sleep 0.5
+settle 0.5
 check "the game is running" running
 
 start=$(date +%s%N)
 case "$how" in
-  escape) hold_escape ;;
+  escape) xdotool keydown Escape ;;
   close) wmctrl -i -c "$WID" ;;
   *) echo "escape or close, not $how"; exit 2 ;;
 esac
 wait_for_exit "$start"
+[ "$how" = escape ] && xdotool keyup Escape
 check "quit by $how ends the game (status $EXIT_STATUS)" test "$EXIT_STATUS" = 0
-check "within ${limit_ms} ms (${ENDED_MS} ms)" test "$ENDED_MS" -lt "$limit_ms"
+# The time the game stood waiting for a processor on a busy machine is not the game's.
+check "within ${limit_ms} ms (${ENDED_MS} ms, of which ${RUNQUEUE_MS} ms waiting for a processor)" \
+  test $((ENDED_MS - RUNQUEUE_MS)) -lt "$limit_ms"
 written=$(find "$WORK/elsewhere" "$(dirname "$GAME")" -mindepth 1 -newer "$WORK/before" -print)
 check "no file written${written:+: $written}" test -z "$written"
 finish

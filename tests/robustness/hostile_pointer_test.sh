@@ -1,6 +1,6 @@
 #!/usr/bin/env bash
 # The real game under pointer input no player means to give: the pointer far outside the window,
-# a drag released above and left of it, storms of hundreds of turns sent without delay. The game
+# a drag released above and left of it, storms of hundreds of turns, several in every frame. The game
 # keeps answering, lays nothing it should not, and turns its piece by exactly the presses sent.
 # Usage: hostile_pointer_test.sh <pipvane>
 source "$(dirname "$0")/lib.sh"
@@ -16,9 +16,9 @@ score_shape "$WORK/score-before.png"
 # The pointer far outside the window, clicks there, and back. (Only the left button: the others
 # open the window manager's menus on the desktop, which would take the pointer.)
 xdotool mousemove 0 0 click 1 mousemove 1279 1023 click 1 mousemove 0 1023 click 1
+# The piece back at the pointer shows the game has taken what came before.
 point_cell 6 6
-sleep 0.3
-shoot
+soon cell_solid 6 6 || true
 check "clicks far outside the window lay nothing" board_bare
 check "  ... and score nothing" eval '! score_changed'
 
@@ -26,14 +26,13 @@ check "  ... and score nothing" eval '! score_changed'
 # release at negative positions, which name no cell.
 point_cell 0 0
 xdotool mousedown 1
-sleep 0.2
+settle 0.2
 xdotool mousemove 0 0
-sleep 0.2
+settle 0.2
 xdotool mouseup 1
-sleep 0.3
+settle 0.3
 point_cell 6 6
-sleep 0.3
-shoot
+soon cell_solid 6 6 || true
 check "a release far above and left of the window lays nothing" board_bare
 check "  ... and scores nothing" eval '! score_changed'
 check "the game still takes a placement" place_and_see_score 2 2
@@ -71,15 +70,19 @@ storm() {  # storm turns what...: sends it, then checks the new angle
   local turns=$1 what=$2
   shift 2
   "$@"
-  sleep 0.2
   angle=$(((angle + turns + 4000) % 4))
-  check "$what turn the piece to angle $angle" wait_until 10 shows_angle "$angle"
+  if wait_until 10 shows_angle "$angle"; then
+    pass "$what turn the piece to angle $angle"
+  else
+    fail "$what turn the piece to angle $angle: the picture shows $(shown_angle)"
+  fi
 }
-storm 401 "401 right clicks without delay" xdotool click --repeat 401 --delay 0 3
-# SDL takes a key pressed again within 2 ms of its release for the keyboard's own repeat, which
-# adds no hit, so key presses come 3 ms apart: still several in every frame.
-storm 202 "202 presses of Space" xdotool key --repeat 202 --delay 6 --repeat-delay 0 space
-storm -299 "299 presses of Z" xdotool key --repeat 299 --delay 6 --repeat-delay 0 z
+# Two presses in every frame, as fast as a hand on a mouse or a keyboard can give: faster, the
+# server would give a key's release and next press one time stamp, which SDL takes for the
+# keyboard's own repeat, adding no hit.
+storm 401 "401 right clicks" xdotool click --repeat 401 --delay 8 3
+storm 202 "202 presses of Space" xdotool key --repeat 202 --delay 8 --repeat-delay 0 space
+storm -299 "299 presses of Z" xdotool key --repeat 299 --delay 8 --repeat-delay 0 z
 
 check "after the storms the game still takes a placement" place_and_see_score 5 5
 quit_by_escape

@@ -33,23 +33,17 @@ place_and_see_score() {  # place_and_see_score column row
   local hold
   for hold in 0.1 0.4; do
     xdotool mousedown 1
-    sleep "$hold"
+    settle "$hold"
     xdotool mouseup 1
     wait_until 5 score_changed && return 0
   done
   return 1
 }
 
-# Holds Escape until the game has ended (at most 10 s), so that a slow frame can't miss it.
+# Holds Escape until the game has ended, so that a slow frame can't miss it.
 quit_by_escape() {
-  local tries=100
   xdotool windowactivate --sync "$WID" 2>/dev/null || true
-  xdotool keydown Escape
-  while running && [ "$tries" -gt 0 ]; do
-    sleep 0.1
-    tries=$((tries - 1))
-  done
-  xdotool keyup Escape
+  hold_escape
   wait_for_exit "$(date +%s%N)"
 }
 
@@ -63,9 +57,9 @@ all_board() {  # all_board x y w h
 # synthetic clicks on a client window the manager's own grab and replay of each click loses
 # some of them, so the storms are sent without it.
 drop_window_manager() {
-  kill "$WM_PID"
+  stop_group "$WM_PID"
   wait "$WM_PID" 2>/dev/null || true
   WM_PID=""
   wait_until 10 eval '! wmctrl -m >/dev/null 2>&1' || true
-  eval "$(xwininfo -id "$WID" | awk '/Absolute upper-left X/ {print "WIN_X=" $4} /Absolute upper-left Y/ {print "WIN_Y=" $4}')"
+  window_origin || give_up "the game's window went away with the window manager" "$WORK/game.log"
 }

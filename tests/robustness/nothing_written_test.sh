@@ -34,7 +34,7 @@ release_left
 xdotool mousedown 1 mousemove 0 0 mouseup 1
 point_cell 6 1
 release_left
-sleep 1
+settle 1
 quit_by_escape
 check "Escape ends the game with status 0 (got $EXIT_STATUS)" test "$EXIT_STATUS" = 0
 check "the trace was written" test -s "$TRACE"
@@ -45,7 +45,7 @@ xauth_file=${XAUTHORITY:-$home/.Xauthority}
 # keeps its folder in the home and points it at its runtime folder.
 allowed_path() {
   case "$1" in
-    /tmp/* | /dev/* | /proc/* | /run/user/* | /var/tmp/*) return 0 ;;
+    /tmp/* | /dev/* | /proc/* | /run/user/* | /var/tmp/* | "$XDG_RUNTIME_DIR"/*) return 0 ;;
     "$xauth_file" | "$xauth_file"-*) return 0 ;;
     "$home/.config/pulse" | "$home/.config/pulse/"* | "$home/.pulse" | "$home/.pulse/"* | "$home/.pulse-cookie") return 0 ;;
   esac
@@ -84,7 +84,7 @@ while IFS= read -r peer; do
     nl_pid) ;;  # the kernel
     /tmp/.X11-unix/X*) echo "  display: $path" ;;
     */pulse/native | /tmp/pulse-*/native | */pipewire-0 | */jack*) echo "  sound server: $path" ;;
-    /run/dbus/system_bus_socket | /var/run/dbus/system_bus_socket | /run/user/*/bus) echo "  desktop bus: $path" ;;
+    /run/dbus/system_bus_socket | /var/run/dbus/system_bus_socket | /run/user/*/bus | "$XDG_RUNTIME_DIR"/bus) echo "  desktop bus: $path" ;;
     *) bad_peers+=" $peer" ;;
   esac
 done <<<"$peers"
