@@ -5,14 +5,7 @@
 source "$(dirname "$0")/lib.sh"
 
 # start_display's own server, given a screen of 10 bits a channel in place of its usual one.
-Xvfb() {
-  local args=() arg
-  for arg in "$@"; do
-    [[ $arg =~ ^[0-9]+x[0-9]+x[0-9]+$ ]] && arg=1024x768x30
-    args+=("$arg")
-  done
-  exec Xvfb "${args[@]}"  # the caller keeps the server's own pid
-}
+XVFB_SCREEN=1024x768x30
 
 # Here the game draws through Mesa, whose drivers, unloaded at exit, leave their static memory
 # looking leaked; the leak check is left to the tests on the usual screen.

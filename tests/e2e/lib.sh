@@ -55,7 +55,7 @@ cleanup() {
 trap cleanup EXIT
 # A command that stops the script (set -e) says so, so that no run ends red without a FAIL line.
 set -E
-trap 'echo "FAIL: stopped at line $LINENO by: $BASH_COMMAND"' ERR
+trap '[[ $- != *e* ]] || echo "FAIL: stopped at line $LINENO by: $BASH_COMMAND"' ERR
 trap 'echo "FAIL: interrupted"; exit 130' INT
 trap 'echo "FAIL: terminated"; exit 143' TERM
 
@@ -119,16 +119,27 @@ xwininfo() {
 
 # Our own server, so no other test's window or pointer gets in the way. Xvfb picks a free number;
 # -r turns the keyboard's auto-repeat off, so a key held while the machine is busy stays one press.
+# XVFB_SCREEN, when set, replaces the usual screen (WIDTHxHEIGHTxDEPTH).
 start_display() {
   local numberFile="$WORK/display"
-  setsid Xvfb -displayfd 3 -r -screen 0 1280x1024x24 -nolisten tcp 3>"$numberFile" 2>"$WORK/xvfb.log" &
+  : >"$numberFile"  # a number left by an earlier server must not be read as this one's
+  setsid Xvfb -displayfd 3 -r -screen 0 "${XVFB_SCREEN:-1280x1024x24}" -nolisten tcp 3>"$numberFile" \
+    2>"$WORK/xvfb.log" &
   XVFB_PID=$!
   # Generous waits: on a loaded two-core machine many of these servers start at once.
   wait_until 60 test -s "$numberFile" || give_up "Xvfb did not start" "$WORK/xvfb.log"
   export DISPLAY=":$(head -n1 "$numberFile")"
-  setsid openbox >"$WORK/openbox.log" 2>&1 &
-  WM_PID=$!
-  wait_until 60 wmctrl -m >/dev/null 2>&1 || give_up "openbox did not start" "$WORK/openbox.log"
+  wait_until 60 xdpyinfo >/dev/null 2>&1 || give_up "Xvfb does not answer on $DISPLAY" "$WORK/xvfb.log"
+  # A window manager that could not connect has ended: it is started again while the wait lasts.
+  start_wm() {
+    if [ -z "$WM_PID" ] || ! kill -0 "$WM_PID" 2>/dev/null; then
+      setsid openbox >>"$WORK/openbox.log" 2>&1 &
+      WM_PID=$!
+    fi
+    wmctrl -m >/dev/null 2>&1
+  }
+  WM_PID=""
+  wait_until 60 start_wm || give_up "openbox did not start on $DISPLAY" "$WORK/openbox.log"
 }
 
 game_window() { xdotool search --onlyvisible --name '^Pipvane$' 2>/dev/null | head -n1; }

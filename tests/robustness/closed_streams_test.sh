@@ -18,8 +18,9 @@ unset SDL_AUDIODRIVER AUDIODEV
 # start_game runs $GAME; this stand-in closes the streams and becomes the game.
 real_game=$GAME
 GAME="$WORK/closed-$closed"
-mkdir "$WORK/home"
-printf '#!/bin/sh\nHOME=%s exec %s %s\n' "'$WORK/home'" "'$real_game'" "$closing" >"$GAME"
+# A home of the game's alone: the test's own tools keep their caches in the test's home.
+mkdir "$WORK/game-home"
+printf '#!/bin/sh\nHOME=%s exec %s %s\n' "'$WORK/game-home'" "'$real_game'" "$closing" >"$GAME"
 chmod +x "$GAME"
 
 start_display
@@ -31,7 +32,7 @@ check "Escape ends the game with status 0 (got $EXIT_STATUS)" test "$EXIT_STATUS
 check "nothing was said on the streams left open" test ! -s "$WORK/game.log"
 [ -s "$WORK/game.log" ] && head -n 20 "$WORK/game.log"
 if [ -z "${PULSE_SERVER:-}" ] && [ ! -e "${XDG_RUNTIME_DIR:-/nonexistent}/pulse/native" ] && ! command -v pulseaudio >/dev/null; then
-  made=$(find "$WORK/home" -mindepth 1 -print)
+  made=$(find "$WORK/game-home" -mindepth 1 -print)
   check "no sound server: nothing made in the home${made:+: $made}" test -z "$made"
 fi
 finish

@@ -20,9 +20,6 @@ DEADLINE_S=10
 attempt=0
 for delay in $DELAYS; do
   attempt=$((attempt + 1))
-  # start_display truncates the file for the display number in the background; the number of
-  # the last attempt's server must not be read in the meantime.
-  rm -f "$WORK/display"
   start_display
   start_game
   # Some attempts lose the display while the pointer is moving over the window.
