@@ -31,6 +31,14 @@ least=$((498 - (FIRST_FRAME_MS * 9 + 999) / 1000))
 check "the life bar starts full: 500 pixels (got $bar, $FIRST_FRAME_MS ms after the start)" \
   test "$bar" -ge "$least" -a "$bar" -le 501
 
+# Life drains while nothing scores (checked early: a slow machine's run of this script may outlast
+# a life).
+early=$bar
+drained() { late=$(life_bar) && [ "$late" -lt $((early - 5)) ]; }
+late=$early
+soon drained || true
+check "the life bar shrinks while nothing scores ($early, then $late pixels)" test "$late" -lt $((early - 5))
+
 # The piece follows the pointer.
 point_cell 5 6
 check "the piece has followed the pointer" soon cell_solid 5 6
@@ -104,15 +112,6 @@ check "the previews moved up: the second is now the first" \
 check "  ... and the third the second" \
   same_pixels 700 242 700 131 48 96 "$WORK/before-$try.png" "$WORK/after-$try.png"
 check "the next piece is in hand, off the board at the pointer" lit 540 540 16 16
-
-# Life drains while nothing scores.
-settle 1
-shoot
-early=$(life_bar)
-drained() { late=$(life_bar) && [ "$late" -lt $((early - 5)) ]; }
-late=$early
-soon drained || true
-check "the life bar shrinks while nothing scores ($early, then $late pixels)" test "$late" -lt $((early - 5))
 
 hold_escape
 wait_for_exit "$(date +%s%N)"
