@@ -8,6 +8,7 @@
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
+#include <filesystem>
 #include <fstream>
 #include <string>
 #include <vector>
@@ -156,6 +157,18 @@ class DiskAudioTest : public ::testing::Test {
     return path;
   }
 
+  // The disk driver writes in real time: waits, by the output's size and not by the clock, until
+  // `seconds` more of sound have reached it (a busy machine only makes this slower).
+  void WaitForOutput(double seconds) {
+    const auto size = [this] {
+      std::error_code error;
+      const auto bytes = std::filesystem::file_size(_output, error);
+      return error ? std::uintmax_t{0} : bytes;
+    };
+    const std::uintmax_t wanted = size() + static_cast<std::uintmax_t>(seconds * _rate * _channels * 2);
+    for (int waited = 0; size() < wanted && waited < 30000; waited += 10) SDL_Delay(10);
+  }
+
   // Closes the device and reads back what reached it.
   std::vector<int16_t> Output() {
     _audio.reset();
@@ -193,7 +206,7 @@ TEST_F(DiskAudioTest, APlayedCueReachesTheOutput) {
   auto sound = _audio->LoadSound(File("cue.wav", Wav()), 0);
   ASSERT_NE(sound, nullptr) << SDL_GetError();
   EXPECT_GE(_audio->PlaySound(sound), 0);
-  SDL_Delay(300);
+  WaitForOutput(0.3);
   const Loudness l = Measure(Output());
   ASSERT_EQ(_format, AUDIO_S16SYS);
   EXPECT_GT(l.peak, 2000);
@@ -206,7 +219,7 @@ TEST_F(DiskAudioTest, TwoPlaysOfOneCueOverlap) {
   const int first = _audio->PlaySound(sound);
   const int second = _audio->PlaySound(sound);
   EXPECT_NE(first, second);
-  SDL_Delay(300);
+  WaitForOutput(0.3);
   const Loudness two = Measure(Output());
   // One play peaks at the tone's amplitude, 3000 converted to the device's rate.
   EXPECT_GT(two.peak, 4500) << "the two plays sum";
