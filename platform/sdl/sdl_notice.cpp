@@ -204,6 +204,12 @@ NoticeControl::NoticeControl(Uint32 noticeId, Uint32 gameId, SDL_Rect button, Ke
   }
 }
 
+void NoticeControl::ForgetReleased() {
+  _heldBefore.erase(std::remove_if(_heldBefore.begin(), _heldBefore.end(),
+                                   [&](SDL_Keycode key) { return !(_held && _held(key)); }),
+                    _heldBefore.end());
+}
+
 bool NoticeControl::OverButton(int x, int y) const {
   const SDL_Point p{x, y};
   return SDL_PointInRect(&p, &_button) == SDL_TRUE;
@@ -252,11 +258,7 @@ NoticeControl::Outcome NoticeControl::Take(SDL_Event& event) {
     case SDL_KEYUP:
       out.forward = true;
       // Only a release the keyboard confirms ends the hold.
-      _heldBefore.erase(std::remove_if(_heldBefore.begin(), _heldBefore.end(),
-                                       [&](SDL_Keycode key) {
-                                         return key == event.key.keysym.sym && !(_held && _held(key));
-                                       }),
-                        _heldBefore.end());
+      ForgetReleased();
       if (_armedKey != SDL_SCANCODE_UNKNOWN && event.key.keysym.scancode == _armedKey) {
         _armedKey = SDL_SCANCODE_UNKNOWN;
         out.dismiss = true;
@@ -288,6 +290,10 @@ NoticeControl::Outcome NoticeControl::Take(SDL_Event& event) {
         event.button.x += _offsetX;
         event.button.y += _offsetY;
       }
+      break;
+    case SDL_SYSWMEVENT:
+      // On only while the notice is up, for a release SDL dropped: it counted the key up already.
+      if (!_heldBefore.empty()) ForgetReleased();
       break;
     case SDL_MOUSEWHEEL:
     case SDL_TEXTINPUT:
@@ -339,6 +345,7 @@ bool ShowNotice(const std::string& title, const std::string& text, SDL_Window* g
     SDL_SetWindowModalFor(window, game);
     MarkModal(window);
   }
+  const Uint8 windowSystemEvents = SDL_EventState(SDL_SYSWMEVENT, SDL_ENABLE);
   NoticeControl control(SDL_GetWindowID(window), game ? SDL_GetWindowID(game) : 0, layout.button,
                         KeyboardOf(window));
   SDL_ShowWindow(window);
@@ -364,6 +371,8 @@ bool ShowNotice(const std::string& title, const std::string& text, SDL_Window* g
     } while (!done && SDL_PollEvent(&event));
     if (redraw && !done) Draw(renderer, layout, text, control.Pressed());
   }
+  // Turning them off again also drops those still queued.
+  SDL_EventState(SDL_SYSWMEVENT, windowSystemEvents);
   SDL_DestroyRenderer(renderer);
   SDL_DestroyWindow(window);
   return true;

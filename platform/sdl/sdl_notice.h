@@ -21,7 +21,9 @@ using EventSink = std::function<void(const SDL_Event&)>;
 class NoticeControl {
  public:
   // Whether a key is down on the keyboard itself. SDL's own view is not enough: when the focus
-  // moves to the notice it reports the keys still held as released and pressed again.
+  // moves to the notice it reports the keys still held as released and pressed again, and may
+  // then drop their real release. The window system's own events (SDL_SYSWMEVENT) bring that
+  // release; after each the keyboard is asked again.
   using KeyProbe = std::function<bool(SDL_Keycode)>;
 
   struct Outcome {
@@ -44,6 +46,8 @@ class NoticeControl {
  private:
   Outcome TakeWindowEvent(const SDL_Event& event);
   bool OverButton(int x, int y) const;
+  // Drops the keys held before that the keyboard has let go.
+  void ForgetReleased();
 
   KeyProbe _held;
   // The dismissing keys down when the notice came, until the keyboard lets them go.

@@ -142,6 +142,30 @@ TEST(NoticeControlTest, AKeyHeldWhenItCameCountsOnlyOncePressedAgain) {
   EXPECT_TRUE(control.Take(e).dismiss) << "a press of its own";
 }
 
+TEST(NoticeControlTest, AReleaseSdlDroppedStillEndsTheHold) {
+  // With the keyboard's auto-repeat off, nothing presses the held key again after the focus moved:
+  // SDL counts it up and drops its real release, which comes only as a window-system event.
+  bool down = true;
+  NoticeControl control(kNotice, kGame, kButton, [&](SDL_Keycode key) { return key == SDLK_RETURN && down; });
+  SDL_Event e = kReturnUp;
+  e.key.windowID = kGame;
+  EXPECT_FALSE(control.Take(e).dismiss) << "the focus leaving the game window";
+  down = false;
+  SDL_Event released{};
+  released.type = SDL_SYSWMEVENT;
+  e = released;
+  const NoticeControl::Outcome out = control.Take(e);
+  EXPECT_FALSE(out.dismiss);
+  EXPECT_FALSE(out.forward) << "the game has no use for the window system's events";
+  down = true;
+  e = kReturnDown;
+  control.Take(e);
+  EXPECT_TRUE(control.Pressed()) << "a fresh press";
+  down = false;
+  e = kReturnUp;
+  EXPECT_TRUE(control.Take(e).dismiss);
+}
+
 TEST(NoticeControlTest, TheButtonLooksPressedWhileHeldOverIt) {
   NoticeControl control(kNotice, kGame, kButton, nullptr);
   SDL_Event e = Button(SDL_MOUSEBUTTONDOWN, kOnX, kOnY);
