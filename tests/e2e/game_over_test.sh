@@ -10,17 +10,15 @@ start_display
 start_game
 point_cell 3 3
 
-# A screenshot a second: a full life lasts about 58 s of frames.
+# A screenshot every half second, until the clock's deadline: a full life lasts about 58 s of frames.
 life_gone() {
-  local seconds
-  for seconds in $(seq 150); do
-    shoot
-    [ "$(life_bar)" -eq 0 ] && return 0
-    sleep 1
-  done
+  shoot
+  [ "$(life_bar)" -eq 0 ] && return 0
+  sleep 0.5
   return 1
 }
-check "life drains to 0 while nothing scores" life_gone
+check "life drains to 0 while nothing scores" wait_until 150 life_gone
+# A notice would come within a frame or two: a moment's grace shows that none does.
 sleep 1
 check "life at 0 with a piece in hand shows no notice yet" no_notice
 check "  ... and the game keeps running" running
@@ -79,10 +77,8 @@ keep dealt
 check "the piece dealt with the notice follows the pointer" cell_solid 6 6
 release_left
 point 560 560
-sleep 1
-shoot
-check "and it can be placed: the score changes" \
-  differ 20 432 20 432 48 16 "$WORK/dealt.png" "$SHOT" shape
+score_changed() { differ 20 432 20 432 48 16 "$WORK/dealt.png" "$SHOT" shape; }
+check "and it can be placed: the score changes" soon score_changed
 check "no second notice" no_notice
 
 hold_escape

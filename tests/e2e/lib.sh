@@ -329,6 +329,8 @@ wait_for_exit() {
   EXIT_STATUS=$?
   set -e
   GAME_PID=""
+  # An unexpected status is explained by what the game said last.
+  if [ "$EXIT_STATUS" != 0 ] && [ -s "$WORK/game.log" ]; then tail -n 20 "$WORK/game.log" | sed 's/^/  | /'; fi
 }
 
 # Windows titled "Pipvane" other than the game's: the notice (SDL's has no class, so only the
