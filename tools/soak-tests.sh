@@ -1,7 +1,7 @@
 #!/usr/bin/env bash
 # Runs ./test.sh several times in a row under a competing load, to show the suite holds on a busy
 # machine: (a) on two cores (taskset -c 0,1) with both kept busy by two pinned busy loops, (b) on
-# every core with one busy loop per core. Prints each run's wall time and result, then a summary.
+# every core it may use with one busy loop per core. Prints each run's wall time and result, then a summary.
 # The build folders are reused, so a run measures the tests rather than a full build.
 # Usage: tools/soak-tests.sh [runs (default 5)] [two-cores|all-cores|both (default both)] [--clean]
 set -euo pipefail
@@ -32,6 +32,14 @@ trap stop_load EXIT
 trap 'exit 130' INT
 trap 'exit 143' TERM
 
+# The cores this script may run on (all of them, unless it was started under taskset).
+usable_cores() {
+  local part
+  for part in $(awk '/^Cpus_allowed_list/ {print $2}' /proc/self/status | tr ',' ' '); do
+    if [[ $part == *-* ]]; then seq "${part%-*}" "${part#*-}"; else echo "$part"; fi
+  done
+}
+
 # Busy loops, each pinned to one core.
 start_load() {  # start_load core...
   local core
@@ -50,7 +58,7 @@ summary=()
 for mode in "${modes[@]}"; do
   case "$mode" in
     two-cores) start_load 0 1; prefix=(taskset -c 0,1) ;;
-    all-cores) start_load $(seq 0 $(($(nproc) - 1))); prefix=() ;;
+    all-cores) start_load $(usable_cores); prefix=() ;;
   esac
   passed=0 total_s=0 slowest=0
   for run in $(seq "$runs"); do
