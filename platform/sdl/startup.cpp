@@ -130,6 +130,14 @@ int OnDisplayLost(Display*) {
   _exit(1);
 }
 
+// A request about a window that is already gone (the notice, destroyed while SDL still had a
+// message for it in flight) fails with BadWindow; Xlib's own handler would end the game for it.
+XErrorHandler gOtherXErrors = nullptr;
+int OnXError(Display* display, XErrorEvent* error) {
+  if (error->error_code == BadWindow) return 0;
+  return gOtherXErrors ? gOtherXErrors(display, error) : 0;
+}
+
 bool Unseen(const char* driver) {
   return !driver || std::strcmp(driver, "offscreen") == 0 || std::strcmp(driver, "dummy") == 0;
 }
@@ -160,7 +168,10 @@ int Start(int argc, char** argv) {
     SDL_Quit();
     return 1;
   }
-  if (std::strcmp(driver, "x11") == 0) XSetIOErrorHandler(OnDisplayLost);
+  if (std::strcmp(driver, "x11") == 0) {
+    XSetIOErrorHandler(OnDisplayLost);
+    gOtherXErrors = XSetErrorHandler(OnXError);
+  }
 
   gBackends = new Backends(OpenMixer());
   SetGraphics(&gBackends->graphics);

@@ -1,4 +1,6 @@
-// A stand-in game for the start-up tests: starts the platform, reports, opens the window, quits.
+// A stand-in game for the start-up tests: starts the platform, reports, opens the window, asks
+// something of a window that is gone (as SDL may of a closed notice), quits.
+#include <X11/Xlib.h>
 #include <unistd.h>
 
 #include <cstdio>
@@ -16,5 +18,17 @@ int main(int argc, char** argv) {
   std::printf("window=%d\n", platform::OpenWindow(800, 600, 0, 60, 0));
   platform::Cls();
   platform::Flip();
+  if (Display* display = XOpenDisplay(nullptr)) {
+    const Window gone = XCreateSimpleWindow(display, DefaultRootWindow(display), 0, 0, 8, 8, 0, 0, 0);
+    XDestroyWindow(display, gone);
+    XEvent event{};
+    event.xclient.type = ClientMessage;
+    event.xclient.window = gone;
+    event.xclient.format = 32;
+    XSendEvent(display, gone, False, NoEventMask, &event);
+    XSync(display, False);
+    XCloseDisplay(display);
+    std::printf("gone-window-survived=1\n");
+  }
   return 0;
 }

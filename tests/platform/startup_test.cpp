@@ -54,6 +54,7 @@ TEST(StartupTest, RunsInTheExecutablesFolderWhereverItIsStartedFrom) {
   ASSERT_EQ(run.status, 0) << run.err;
   EXPECT_NE(run.out.find("cwd=" + ProbeFolder() + "\n"), std::string::npos) << run.out;
   EXPECT_NE(run.out.find("window=1"), std::string::npos) << run.out;
+  EXPECT_NE(run.out.find("gone-window-survived=1"), std::string::npos) << run.out << run.err;
 }
 
 TEST(StartupTest, RefusesToRunWithoutADisplayInOneLineOfItsOwn) {
