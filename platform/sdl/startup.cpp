@@ -156,6 +156,9 @@ int Start(int argc, char** argv) {
     std::cerr << "Can't change to the game's folder " << folder << ": " << std::strerror(errno) << '\n';
   }
 
+  // Before SDL starts: its own handler passes errors on to the one it found, and puts that one
+  // back when it closes the display, when the last requests' errors can still arrive.
+  gOtherXErrors = XSetErrorHandler(OnXError);
   if (SDL_Init(SDL_INIT_VIDEO | SDL_INIT_EVENTS) != 0) {
     std::cerr << "No display to open the game's window on: " << SDL_GetError() << '\n';
     return 1;
@@ -168,10 +171,7 @@ int Start(int argc, char** argv) {
     SDL_Quit();
     return 1;
   }
-  if (std::strcmp(driver, "x11") == 0) {
-    XSetIOErrorHandler(OnDisplayLost);
-    gOtherXErrors = XSetErrorHandler(OnXError);
-  }
+  if (std::strcmp(driver, "x11") == 0) XSetIOErrorHandler(OnDisplayLost);
 
   gBackends = new Backends(OpenMixer());
   SetGraphics(&gBackends->graphics);
