@@ -41,6 +41,10 @@ class SdlImage final : public Image {
 
 float Whole(float v) { return std::floor(v + 0.5f); }
 
+bool SameRect(const SDL_Rect& a, const SDL_Rect& b) {
+  return a.x == b.x && a.y == b.y && a.w == b.w && a.h == b.h;
+}
+
 // -1, SDL's first that fits, when no driver has the name.
 int DriverIndex(const char* name) {
   for (int i = 0, n = SDL_GetNumRenderDrivers(); i < n; ++i) {
@@ -256,7 +260,7 @@ void SdlGraphics::DrawImage(const ImageRef& image, float x, float y, int cell) {
   const bool unscaled = _scaleX == 1.0f && _scaleY == 1.0f;
   const bool prepared = !unscaled && outWidth <= kMostPrepared && outHeight <= kMostPrepared &&
                         outWidth * outHeight * sheet.count <= 4L << 20;
-  const TextureStore::Atlas* atlas;
+  TextureStore::Atlas* atlas;
   SDL_FRect dst;
   const float atlasScaleX = unscaled || prepared ? _scaleX : 1.0f;
   const float atlasScaleY = unscaled || prepared ? _scaleY : 1.0f;
@@ -269,7 +273,7 @@ void SdlGraphics::DrawImage(const ImageRef& image, float x, float y, int cell) {
     dst = {x, y, width, height};
   }
   if (!atlas) return;
-  const TextureStore::Atlas* tinted = _textures->Tinted(img->id, atlasScaleX, atlasScaleY, *atlas, _red, _green, _blue);
+  TextureStore::Atlas* tinted = _textures->Tinted(img->id, atlasScaleX, atlasScaleY, *atlas, _red, _green, _blue);
   const int strideX = atlas->cellWidth + 2 * TextureStore::kGutter;
   const int strideY = atlas->cellHeight + 2 * TextureStore::kGutter;
   const SDL_Rect src{(cell % atlas->columns) * strideX + TextureStore::kGutter,
@@ -280,11 +284,43 @@ void SdlGraphics::DrawImage(const ImageRef& image, float x, float y, int cell) {
     SDL_SetTextureColorMod(atlas->texture, _red, _green, _blue);
   }
   SDL_SetTextureAlphaMod(tinted->texture, _alpha);
-  // A cell with no transparent pixel drawn at full alpha blends to itself, so a plain copy shows
-  // the same; not when the renderer stretches it, as filtering then reaches into the gutter.
-  const bool opaque = _alpha == 255 && (unscaled || prepared) && atlas->opaque[cell];
-  SDL_SetTextureBlendMode(tinted->texture, opaque ? SDL_BLENDMODE_NONE : _blend);
-  SDL_RenderCopyF(_renderer, tinted->texture, &src, &dst);
+  const SDL_Rect whole{0, 0, atlas->cellWidth, atlas->cellHeight};
+  const TextureStore::CellShape& shape = atlas->shapes[cell];
+  // Stretched by the renderer, filtering reaches into the gutter; drawn without blending, every
+  // pixel shows. Either way the cell goes as one copy.
+  if (!(unscaled || prepared) || _blend != SDL_BLENDMODE_BLEND) {
+    const bool opaque = (unscaled || prepared) && _alpha == 255 && SameRect(shape.core, whole);
+    SDL_SetTextureBlendMode(tinted->texture, opaque ? SDL_BLENDMODE_NONE : _blend);
+    SDL_RenderCopyF(_renderer, tinted->texture, &src, &dst);
+    return;
+  }
+  // One texel a pixel and blended: fully transparent pixels change nothing, so only the bounds
+  // are drawn; at full alpha an opaque core blends to itself and goes as a plain copy, a
+  // fraction of the cost. The pixels are those of blending the whole cell.
+  auto copy = [&](const SDL_Rect& part, SDL_Texture* texture, SDL_BlendMode mode) {
+    if (part.w <= 0 || part.h <= 0) return;
+    SDL_SetTextureBlendMode(texture, mode);
+    const SDL_Rect from{src.x + part.x, src.y + part.y, part.w, part.h};
+    const SDL_FRect to{dst.x + part.x, dst.y + part.y, static_cast<float>(part.w), static_cast<float>(part.h)};
+    SDL_RenderCopyF(_renderer, texture, &from, &to);
+  };
+  const SDL_Rect& b = shape.bounds;
+  const SDL_Rect& c = shape.core;
+  if (b.w <= 0 || b.h <= 0) return;
+  SDL_Texture* texture = tinted->texture;
+  // A small core, such as a pip's, saves less than its four extra copies cost.
+  if (_alpha != 255 || 2L * c.w * c.h < static_cast<long>(b.w) * b.h) {
+    copy(b, texture, SDL_BLENDMODE_BLEND);
+    return;
+  }
+  // Untinted, or tinted ahead: the plain texture takes no colour mod.
+  const bool unmodulated = tinted != atlas || (_red & _green & _blue) == 255;
+  SDL_Texture* plain = unmodulated ? _textures->Plain(*tinted, *atlas) : nullptr;
+  copy(c, plain ? plain : texture, SDL_BLENDMODE_NONE);
+  copy({b.x, b.y, b.w, c.y - b.y}, texture, SDL_BLENDMODE_BLEND);
+  copy({b.x, c.y + c.h, b.w, b.y + b.h - c.y - c.h}, texture, SDL_BLENDMODE_BLEND);
+  copy({b.x, c.y, c.x - b.x, c.h}, texture, SDL_BLENDMODE_BLEND);
+  copy({c.x + c.w, c.y, b.x + b.w - c.x - c.w, c.h}, texture, SDL_BLENDMODE_BLEND);
 }
 
 void SdlGraphics::DrawText(const std::string& text, float x, float y) {

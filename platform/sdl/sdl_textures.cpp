@@ -23,6 +23,44 @@ uint32_t Bits(float f) {
   return b;
 }
 
+// The bounds of the visible pixels and the largest all-opaque rectangle of one cell, `stride`
+// pixels a row. The rectangle is the largest under each row's histogram of opaque runs.
+TextureStore::CellShape Shape(const uint32_t* cell, int stride, int width, int height) {
+  TextureStore::CellShape shape;
+  int left = width, top = height, right = -1, bottom = -1;
+  std::vector<int> run(width + 1, 0);  // opaque pixels ending at this row, per column; a 0 sentinel
+  std::vector<int> stack;
+  long best = 0;
+  for (int y = 0; y < height; ++y) {
+    const uint32_t* row = cell + static_cast<size_t>(y) * stride;
+    for (int x = 0; x < width; ++x) {
+      const uint32_t alpha = row[x] >> 24;
+      if (alpha != 0) {
+        left = std::min(left, x);
+        right = std::max(right, x);
+        top = std::min(top, y);
+        bottom = y;
+      }
+      run[x] = alpha == 0xFF ? run[x] + 1 : 0;
+    }
+    stack.clear();
+    for (int x = 0; x <= width; ++x) {
+      while (!stack.empty() && run[stack.back()] >= run[x]) {
+        const int h = run[stack.back()];
+        stack.pop_back();
+        const int from = stack.empty() ? 0 : stack.back() + 1;
+        if (static_cast<long>(h) * (x - from) > best) {
+          best = static_cast<long>(h) * (x - from);
+          shape.core = {from, y - h + 1, x - from, h};
+        }
+      }
+      stack.push_back(x);
+    }
+  }
+  if (right >= 0) shape.bounds = {left, top, right - left + 1, bottom - top + 1};
+  return shape;
+}
+
 }  // namespace
 
 void TextureStore::Attach(SDL_Renderer* renderer) {
@@ -34,30 +72,36 @@ void TextureStore::Attach(SDL_Renderer* renderer) {
     _maxHeight = info.max_texture_height;
     _software = std::strcmp(info.name, "software") == 0;
   }
+  SDL_Window* window = renderer ? SDL_RenderGetWindow(renderer) : nullptr;
+  const Uint32 format = window ? SDL_GetWindowPixelFormat(window) : Uint32{SDL_PIXELFORMAT_UNKNOWN};
+  _plainFormat = _software && format == SDL_PIXELFORMAT_RGB888 ? format : Uint32{SDL_PIXELFORMAT_UNKNOWN};
+}
+
+void TextureStore::Destroy(Atlas& atlas) {
+  if (atlas.texture) SDL_DestroyTexture(atlas.texture);
+  if (atlas.plain) SDL_DestroyTexture(atlas.plain);
+  atlas.texture = atlas.plain = nullptr;
 }
 
 void TextureStore::Detach() {
-  for (auto& entry : _atlases) {
-    if (entry.second.texture) SDL_DestroyTexture(entry.second.texture);
-  }
+  for (auto& entry : _atlases) Destroy(entry.second);
   _atlases.clear();
-  for (auto& entry : _tints) {
-    if (entry.second.texture) SDL_DestroyTexture(entry.second.texture);
-  }
+  for (auto& entry : _tints) Destroy(entry.second);
   _tints.clear();
   _renderer = nullptr;
   _software = false;
+  _plainFormat = SDL_PIXELFORMAT_UNKNOWN;
 }
 
 void TextureStore::Forget(uint64_t image) {
   auto it = _atlases.lower_bound(Key{image, 0, 0});
   while (it != _atlases.end() && it->first.image == image) {
-    if (it->second.texture) SDL_DestroyTexture(it->second.texture);
+    Destroy(it->second);
     it = _atlases.erase(it);
   }
   auto tint = _tints.lower_bound(TintKey{Key{image, 0, 0}, 0});
   while (tint != _tints.end() && tint->first.key.image == image) {
-    if (tint->second.texture) SDL_DestroyTexture(tint->second.texture);
+    Destroy(tint->second);
     tint = _tints.erase(tint);
   }
 }
@@ -73,13 +117,13 @@ void TextureStore::Evict(uint64_t image) {
   }
   if (scaled >= kScalesPerImage) {
     // A texture still queued for this frame is flushed by SDL before it goes.
-    if (oldest->second.texture) SDL_DestroyTexture(oldest->second.texture);
+    Destroy(oldest->second);
     _atlases.erase(oldest);
   }
 }
 
-const TextureStore::Atlas* TextureStore::Find(uint64_t image, const CellSheet& sheet, bool filtered,
-                                               float scaleX, float scaleY, int cellWidth, int cellHeight) {
+TextureStore::Atlas* TextureStore::Find(uint64_t image, const CellSheet& sheet, bool filtered, float scaleX,
+                                         float scaleY, int cellWidth, int cellHeight) {
   if (!_renderer) return nullptr;
   const Key key{image, Bits(scaleX), Bits(scaleY)};
   auto it = _atlases.find(key);
@@ -91,30 +135,19 @@ const TextureStore::Atlas* TextureStore::Find(uint64_t image, const CellSheet& s
   return it->second.texture ? &it->second : nullptr;
 }
 
-const TextureStore::Atlas* TextureStore::Tinted(uint64_t image, float scaleX, float scaleY, const Atlas& base,
-                                                 Uint8 red, Uint8 green, Uint8 blue) {
+TextureStore::Atlas* TextureStore::Tinted(uint64_t image, float scaleX, float scaleY, Atlas& base, Uint8 red,
+                                           Uint8 green, Uint8 blue) {
   if (!_software || (red == 255 && green == 255 && blue == 255) || base.pixels.empty()) return &base;
-  const TintKey key{Key{image, Bits(scaleX), Bits(scaleY)}, static_cast<uint32_t>(red) << 16 | green << 8 | blue};
+  const uint32_t rgb = static_cast<uint32_t>(red) << 16 | green << 8 | blue;
+  const TintKey key{Key{image, Bits(scaleX), Bits(scaleY)}, rgb};
   auto it = _tints.find(key);
   if (it == _tints.end()) {
     if (_tints.size() >= kTints) {
       auto oldest = std::min_element(_tints.begin(), _tints.end(), [](const auto& a, const auto& b) {
         return a.second.lastUse < b.second.lastUse;
       });
-      if (oldest->second.texture) SDL_DestroyTexture(oldest->second.texture);
+      Destroy(oldest->second);
       _tints.erase(oldest);
-    }
-    // SDL's colour mod truncates: c * m / 255.
-    std::array<std::array<uint8_t, 256>, 3> table;
-    const Uint8 mods[3] = {red, green, blue};
-    for (int c = 0; c < 3; ++c) {
-      for (int v = 0; v < 256; ++v) table[c][v] = static_cast<uint8_t>(v * mods[c] / 255);
-    }
-    std::vector<uint32_t> pixels(base.pixels.size());
-    for (size_t i = 0; i < pixels.size(); ++i) {
-      const uint32_t p = base.pixels[i];
-      pixels[i] = (p & 0xFF000000u) | static_cast<uint32_t>(table[0][(p >> 16) & 0xFF]) << 16 |
-                  static_cast<uint32_t>(table[1][(p >> 8) & 0xFF]) << 8 | table[2][p & 0xFF];
     }
     Atlas tinted;
     tinted.columns = base.columns;
@@ -123,12 +156,39 @@ const TextureStore::Atlas* TextureStore::Tinted(uint64_t image, float scaleX, fl
     tinted.width = base.width;
     tinted.height = base.height;
     tinted.filtered = base.filtered;
-    tinted.opaque = base.opaque;
-    tinted.texture = MakeTexture(pixels, base.width, base.height, base.filtered);
+    tinted.shapes = base.shapes;
+    tinted.tint = rgb;
+    tinted.texture = MakeTexture(Tint(base.pixels, rgb), base.width, base.height, base.filtered);
     it = _tints.emplace(key, std::move(tinted)).first;
   }
   it->second.lastUse = ++_uses;
   return it->second.texture ? &it->second : &base;
+}
+
+SDL_Texture* TextureStore::Plain(Atlas& atlas, const Atlas& base) {
+  if (!atlas.plainTried && _plainFormat != SDL_PIXELFORMAT_UNKNOWN && !base.pixels.empty()) {
+    atlas.plainTried = true;
+    const std::vector<uint32_t> pixels = atlas.tint == 0xFFFFFF ? base.pixels : Tint(base.pixels, atlas.tint);
+    // Its colour and alpha mods stay at 255 for good.
+    atlas.plain = MakeTexture(pixels, atlas.width, atlas.height, atlas.filtered, _plainFormat);
+  }
+  return atlas.plain;
+}
+
+std::vector<uint32_t> TextureStore::Tint(const std::vector<uint32_t>& pixels, uint32_t rgb) {
+  // SDL's colour mod truncates: c * m / 255.
+  std::array<std::array<uint8_t, 256>, 3> table;
+  const uint32_t mods[3] = {rgb >> 16 & 0xFF, rgb >> 8 & 0xFF, rgb & 0xFF};
+  for (int c = 0; c < 3; ++c) {
+    for (uint32_t v = 0; v < 256; ++v) table[c][v] = static_cast<uint8_t>(v * mods[c] / 255);
+  }
+  std::vector<uint32_t> out(pixels.size());
+  for (size_t i = 0; i < pixels.size(); ++i) {
+    const uint32_t p = pixels[i];
+    out[i] = (p & 0xFF000000u) | static_cast<uint32_t>(table[0][(p >> 16) & 0xFF]) << 16 |
+             static_cast<uint32_t>(table[1][(p >> 8) & 0xFF]) << 8 | table[2][p & 0xFF];
+  }
+  return out;
 }
 
 TextureStore::Atlas TextureStore::Build(const CellSheet& sheet, bool filtered, int cellWidth, int cellHeight) const {
@@ -152,7 +212,7 @@ TextureStore::Atlas TextureStore::Build(const CellSheet& sheet, bool filtered, i
 
   std::vector<uint32_t> pixels(static_cast<size_t>(width) * height, 0);
   const bool resized = cellWidth != sheet.cellWidth || cellHeight != sheet.cellHeight;
-  atlas.opaque.assign(count, true);
+  atlas.shapes.resize(count);
   for (int i = 0; i < count; ++i) {
     std::vector<uint8_t> scaled;
     const uint8_t* cell = sheet.Cell(i);
@@ -166,11 +226,9 @@ TextureStore::Atlas TextureStore::Build(const CellSheet& sheet, bool filtered, i
     for (int y = 0; y < cellHeight; ++y) {
       uint32_t* dst = pixels.data() + static_cast<size_t>(top + y) * width + left;
       const uint8_t* src = cell + static_cast<size_t>(y) * cellWidth * 4;
-      for (int x = 0; x < cellWidth; ++x) {
-        dst[x] = Argb(src + x * 4);
-        if (dst[x] >> 24 != 0xFF) atlas.opaque[i] = false;
-      }
+      for (int x = 0; x < cellWidth; ++x) dst[x] = Argb(src + x * 4);
     }
+    atlas.shapes[i] = Shape(pixels.data() + static_cast<size_t>(top) * width + left, width, cellWidth, cellHeight);
   }
 
   atlas.texture = MakeTexture(pixels, width, height, filtered);
@@ -178,9 +236,9 @@ TextureStore::Atlas TextureStore::Build(const CellSheet& sheet, bool filtered, i
   return atlas;
 }
 
-SDL_Texture* TextureStore::MakeTexture(const std::vector<uint32_t>& pixels, int width, int height,
-                                       bool filtered) const {
-  SDL_Texture* texture = SDL_CreateTexture(_renderer, SDL_PIXELFORMAT_ARGB8888, SDL_TEXTUREACCESS_STATIC, width, height);
+SDL_Texture* TextureStore::MakeTexture(const std::vector<uint32_t>& pixels, int width, int height, bool filtered,
+                                       Uint32 format) const {
+  SDL_Texture* texture = SDL_CreateTexture(_renderer, format, SDL_TEXTUREACCESS_STATIC, width, height);
   if (!texture) return nullptr;
   // Fixed here for good: SDL applies a later change to copies already queued this frame.
   SDL_SetTextureScaleMode(texture, filtered ? SDL_ScaleModeLinear : SDL_ScaleModeNearest);

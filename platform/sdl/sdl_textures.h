@@ -15,6 +15,12 @@ namespace platform::sdl {
 // software renderer also per tint, since its colour-modulated copy never takes SDL's fast blit.
 class TextureStore {
  public:
+  // Where a cell's pixels show, in the cell's own pixels: `bounds` holds every pixel that is not
+  // fully transparent, `core` the largest rectangle of fully opaque ones. Either may be empty.
+  struct CellShape {
+    SDL_Rect bounds{0, 0, 0, 0};
+    SDL_Rect core{0, 0, 0, 0};
+  };
   struct Atlas {
     SDL_Texture* texture = nullptr;  // null when the cells can't be laid out in one texture
     int columns = 1;
@@ -23,8 +29,11 @@ class TextureStore {
     uint64_t lastUse = 0;
     int width = 0, height = 0;
     bool filtered = false;
-    std::vector<bool> opaque;      // per cell: every pixel at full alpha, so blending changes nothing
+    std::vector<CellShape> shapes;  // per cell
     std::vector<uint32_t> pixels;  // kept on the software renderer only, to tint from
+    uint32_t tint = 0xFFFFFF;       // the colour these pixels were multiplied by
+    SDL_Texture* plain = nullptr;   // see Plain; made when first asked for
+    bool plainTried = false;
   };
 
   ~TextureStore() { Detach(); }
@@ -32,13 +41,16 @@ class TextureStore {
   // Destroys every texture; the images keep their pixels and get new ones from a new renderer.
   void Detach();
   // The cells of `sheet` at cellWidth x cellHeight each, resampled when that is not their own size.
-  const Atlas* Find(uint64_t image, const CellSheet& sheet, bool filtered, float scaleX, float scaleY,
+  Atlas* Find(uint64_t image, const CellSheet& sheet, bool filtered, float scaleX, float scaleY,
                     int cellWidth, int cellHeight);
   // `base`, as Find gave it for this image and scale, with every pixel's colour multiplied by
   // red, green, blue as SDL's colour mod does; `base` itself on a renderer that tints as fast
   // as it copies, or when the tint is white.
-  const Atlas* Tinted(uint64_t image, float scaleX, float scaleY, const Atlas& base, Uint8 red, Uint8 green,
-                      Uint8 blue);
+  Atlas* Tinted(uint64_t image, float scaleX, float scaleY, Atlas& base, Uint8 red, Uint8 green, Uint8 blue);
+  // `atlas`, tinted from `base`, in the drawing target's own format, for opaque pixels drawn
+  // without blending or modulation: the software renderer then copies rows as they are, where
+  // from a texture with alpha it converts every pixel. Null where that gains nothing.
+  SDL_Texture* Plain(Atlas& atlas, const Atlas& base);
   void Forget(uint64_t image);
 
   // A 1-pixel transparent border around every cell, so filtering at a cell's edge never
@@ -68,11 +80,15 @@ class TextureStore {
   static constexpr size_t kTints = 32;
 
   Atlas Build(const CellSheet& sheet, bool filtered, int cellWidth, int cellHeight) const;
-  SDL_Texture* MakeTexture(const std::vector<uint32_t>& pixels, int width, int height, bool filtered) const;
+  SDL_Texture* MakeTexture(const std::vector<uint32_t>& pixels, int width, int height, bool filtered,
+                           Uint32 format = SDL_PIXELFORMAT_ARGB8888) const;
+  static std::vector<uint32_t> Tint(const std::vector<uint32_t>& pixels, uint32_t rgb);
+  static void Destroy(Atlas& atlas);
   void Evict(uint64_t image);
 
   SDL_Renderer* _renderer = nullptr;
   bool _software = false;
+  Uint32 _plainFormat = SDL_PIXELFORMAT_UNKNOWN;  // the target's format, when it has no alpha
   int _maxWidth = 0, _maxHeight = 0;  // 0: no limit
   std::map<Key, Atlas> _atlases;
   std::map<TintKey, Atlas> _tints;

@@ -5,6 +5,8 @@
 #include <link.h>
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <cmath>
 #include <cstdio>
 #include <string>
 #include <vector>
@@ -266,6 +268,90 @@ TEST_P(DrawingTest, AnImageWithoutTransparencyShowsTheSamePixelsAsBlendingItWoul
         differing += Near(plain.At(x, y), reference.At(x, y), 0) ? 0 : 1;
       }
     EXPECT_EQ(differing, 0) << "at scale " << scale;
+  }
+}
+
+TEST_P(DrawingTest, ACellDrawnByPartsShowsTheSamePixelsAsOneBlendedCopy) {
+  // Four 24 x 24 cells: a tile (clear margin and corners, a translucent rim, an opaque inside
+  // with one translucent pixel), two pips, nothing at all, and opaque throughout.
+  constexpr int kSize = 24;
+  std::vector<uint8_t> rgba;
+  for (int y = 0; y < kSize; ++y)
+    for (int cell = 0; cell < 4; ++cell)
+      for (int x = 0; x < kSize; ++x) {
+        const bool corner = (x < 5 || x > 18) && (y < 5 || y > 18) && std::abs(x - 11.5) + std::abs(y - 11.5) > 16;
+        const bool inTile = x >= 2 && x <= 21 && y >= 1 && y <= 22 && !corner;
+        const bool rim = x == 2 || x == 21 || y == 1 || y == 22;
+        const int pipA = (x - 7) * (x - 7) + (y - 8) * (y - 8), pipB = (x - 16) * (x - 16) + (y - 15) * (y - 15);
+        uint8_t alpha = 0;
+        switch (cell) {
+          case 0: alpha = !inTile ? 0 : rim || (x == 18 && y == 4) ? 140 : 255; break;
+          case 1: alpha = std::min(pipA, pipB) < 6 ? 255 : std::min(pipA, pipB) < 10 ? 90 : 0; break;
+          case 2: alpha = 0; break;
+          case 3: alpha = 255; break;
+        }
+        rgba.insert(rgba.end(), {static_cast<uint8_t>(40 + 9 * x), static_cast<uint8_t>(250 - 7 * y),
+                                 static_cast<uint8_t>(60 + 3 * cell + x + y), alpha});
+      }
+  auto image = Png("parts.png", 4 * kSize, kSize, 4, rgba, kSize, kSize, 4);
+  // The reference: each cell as one blended copy from a texture of its own, tinted as the layer
+  // tints: by colour mod, or on the software renderer by a tinted copy of the pixels.
+  const bool software = GetParam() == RendererChoice::Software;
+  auto reference = [&](Rgb tint) {
+    std::vector<uint32_t> argb(rgba.size() / 4);
+    for (size_t i = 0; i < argb.size(); ++i) {
+      const uint8_t* p = &rgba[4 * i];
+      const Rgb mod = software ? tint : Rgb{255, 255, 255};
+      argb[i] = static_cast<uint32_t>(p[3]) << 24 | (p[0] * mod.r / 255) << 16 | (p[1] * mod.g / 255) << 8 |
+                (p[2] * mod.b / 255);
+    }
+    SDL_Texture* texture = SDL_CreateTexture(g().Renderer(), SDL_PIXELFORMAT_ARGB8888, SDL_TEXTUREACCESS_STATIC,
+                                             4 * kSize, kSize);
+    if (!texture) return texture;
+    SDL_UpdateTexture(texture, nullptr, argb.data(), 4 * kSize * 4);
+    SDL_SetTextureBlendMode(texture, SDL_BLENDMODE_BLEND);
+    if (!software) SDL_SetTextureColorMod(texture, tint.r, tint.g, tint.b);
+    return texture;
+  };
+
+  struct Case {
+    float alpha;
+    Rgb tint;
+  };
+  for (const Case& c : {Case{1, {255, 255, 255}}, Case{1, {200, 120, 40}}, Case{0.5f, {255, 255, 255}},
+                        Case{0.5f, {90, 220, 160}}}) {
+    SDL_Texture* whole = reference(c.tint);
+    ASSERT_NE(whole, nullptr) << SDL_GetError();
+    auto frame = [&](bool byParts) {
+      g().Cls();
+      g().SetScale(1, 1);
+      g().SetAlpha(0.6f);
+      for (int x = 0; x < 200; x += 8) {
+        g().SetColor(x, 255 - x, 128);
+        g().DrawRect(static_cast<float>(x), 0, 5, 60);
+      }
+      for (int cell = 0; cell < 4; ++cell) {
+        const float x = 10.0f + 40 * cell, y = 20.4f;
+        if (byParts) {
+          g().SetAlpha(c.alpha);
+          g().SetColor(c.tint.r, c.tint.g, c.tint.b);
+          g().DrawImage(image, x, y, cell);
+        } else {
+          SDL_SetTextureAlphaMod(whole, static_cast<Uint8>(std::lround(c.alpha * 255)));
+          const SDL_Rect from{cell * kSize, 0, kSize, kSize};
+          const SDL_FRect to{x, 20, kSize, kSize};
+          SDL_RenderCopyF(g().Renderer(), whole, &from, &to);
+        }
+      }
+      return Read();
+    };
+    const Capture parts = frame(true);
+    const Capture reference = frame(false);
+    int differing = 0;
+    for (int y = 0; y < 60; ++y)
+      for (int x = 0; x < 200; ++x) differing += Near(parts.At(x, y), reference.At(x, y), 0) ? 0 : 1;
+    EXPECT_EQ(differing, 0) << "alpha " << c.alpha << ", tint " << c.tint.r << " " << c.tint.g << " " << c.tint.b;
+    SDL_DestroyTexture(whole);
   }
 }
 
