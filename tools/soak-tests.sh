@@ -70,7 +70,7 @@ for mode in "${modes[@]}"; do
     [ "$seconds" -gt "$slowest" ] && slowest=$seconds
     echo "$mode run $run: $result in $((seconds / 60)) min $((seconds % 60)) s ($(tail -n1 "$log"))"
     if [ "$result" = FAILED ]; then
-      grep -E '^ *[0-9]+ - .*\((Failed|Timeout|Not Run|SEGFAULT|Exception|Subprocess)' "$log" | sed 's/^/    /' || true
+      grep -E '^[[:space:]]*[0-9]+ - .*\((Failed|Timeout|Not Run|SEGFAULT|Exception|Subprocess)' "$log" | sed 's/^/    /' || true
     fi
   done
   stop_load

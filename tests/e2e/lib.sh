@@ -154,13 +154,25 @@ window_origin() {
   [ -n "$WIN_X" ] && [ -n "$WIN_Y" ]
 }
 
+# What became of the game, for a failure to tell: still running (with its state and CPU time
+# so far, and the windows on the screen), or ended.
+game_state() {
+  local running
+  if running=$(ps -o stat=,time= -p "$GAME_PID" 2>/dev/null); then
+    echo "running, state and CPU time: $running; windows: $(xdotool search --onlyvisible --name . 2>/dev/null |
+      while read -r w; do xdotool getwindowname "$w" 2>/dev/null; done | tr '\n' ',' | head -c 300)"
+  else
+    echo "ended"
+  fi
+}
+
 # Starts the game from an empty folder that is not its own and waits for its first frame.
 start_game() {
   mkdir -p "$WORK/elsewhere"
   GAME_STARTED_MS=$(now_ms)
   (cd "$WORK/elsewhere" && exec setsid "$GAME") >"$WORK/game.log" 2>&1 &
   GAME_PID=$!
-  wait_until 30 have_window || give_up "no game window" "$WORK/game.log"
+  wait_until 30 have_window || give_up "no game window ($(game_state))" "$WORK/game.log"
   WID=$(game_window)
   [ -n "$WID" ] && window_origin || give_up "the game's window went away" "$WORK/game.log"
   xdotool windowactivate --sync "$WID" 2>/dev/null || xdotool windowfocus --sync "$WID" || true
