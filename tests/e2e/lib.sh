@@ -166,13 +166,14 @@ game_state() {
   fi
 }
 
-# Starts the game from an empty folder that is not its own and waits for its first frame.
+# Starts the game from an empty folder that is not its own and waits for its first frame, the
+# window for WINDOW_WAIT seconds (30 unless set; scaled).
 start_game() {
   mkdir -p "$WORK/elsewhere"
   GAME_STARTED_MS=$(now_ms)
   (cd "$WORK/elsewhere" && exec setsid "$GAME") >"$WORK/game.log" 2>&1 &
   GAME_PID=$!
-  wait_until 30 have_window || give_up "no game window ($(game_state))" "$WORK/game.log"
+  wait_until "${WINDOW_WAIT:-30}" have_window || give_up "no game window ($(game_state))" "$WORK/game.log"
   WID=$(game_window)
   [ -n "$WID" ] && window_origin || give_up "the game's window went away" "$WORK/game.log"
   xdotool windowactivate --sync "$WID" 2>/dev/null || xdotool windowfocus --sync "$WID" || true

@@ -25,6 +25,9 @@ case "$SOUND" in
   *) echo "device, no-device or no-audio, not $SOUND"; exit 2 ;;
 esac
 
+# The largest sheet the decoder takes is inflated twice, by the bound check and by libpng: some
+# 1.5 s of a quiet core before the window, many times that on a loaded one.
+[ "$DAMAGE" = huge-sheet ] && WINDOW_WAIT=120
 start_display
 copy_game
 "$TOOL" "$WORK/game" "$DAMAGE" || { echo "could not damage the copy ($DAMAGE)"; exit 1; }
