@@ -30,8 +30,8 @@ class TextureStore {
     int width = 0, height = 0;
     bool filtered = false;
     std::vector<CellShape> shapes;  // per cell
-    std::vector<uint32_t> pixels;  // kept on the software renderer only, to tint from
-    uint32_t tint = 0xFFFFFF;       // the colour these pixels were multiplied by
+    std::vector<uint32_t> pixels;   // kept on the software renderer only, to tint from
+    uint32_t tint = 0xFFFFFF;       // the colour the base's pixels were multiplied by
     SDL_Texture* plain = nullptr;   // see Plain; made when first asked for
     bool plainTried = false;
   };
@@ -41,8 +41,8 @@ class TextureStore {
   // Destroys every texture; the images keep their pixels and get new ones from a new renderer.
   void Detach();
   // The cells of `sheet` at cellWidth x cellHeight each, resampled when that is not their own size.
-  Atlas* Find(uint64_t image, const CellSheet& sheet, bool filtered, float scaleX, float scaleY,
-                    int cellWidth, int cellHeight);
+  Atlas* Find(uint64_t image, const CellSheet& sheet, bool filtered, float scaleX, float scaleY, int cellWidth,
+              int cellHeight);
   // `base`, as Find gave it for this image and scale, with every pixel's colour multiplied by
   // red, green, blue as SDL's colour mod does; `base` itself on a renderer that tints as fast
   // as it copies, or when the tint is white.
