@@ -144,6 +144,13 @@ bool Unseen(const char* driver) {
 
 }  // namespace
 
+void IgnoreGoneWindows() {
+  static bool installed = false;
+  if (installed) return;
+  installed = true;
+  gOtherXErrors = XSetErrorHandler(OnXError);
+}
+
 int Start(int argc, char** argv) {
   if (gBackends) return 0;
   OpenStandardStreams();
@@ -158,7 +165,7 @@ int Start(int argc, char** argv) {
 
   // Before SDL starts: its own handler passes errors on to the one it found, and puts that one
   // back when it closes the display, when the last requests' errors can still arrive.
-  gOtherXErrors = XSetErrorHandler(OnXError);
+  IgnoreGoneWindows();
   if (SDL_Init(SDL_INIT_VIDEO | SDL_INIT_EVENTS) != 0) {
     std::cerr << "No display to open the game's window on: " << SDL_GetError() << '\n';
     return 1;

@@ -22,4 +22,10 @@ namespace platform::sdl {
 // are closed when the process exits. A second call returns 0 and does nothing.
 int Start(int argc, char** argv);
 
+// The X error handler that lets a request about a window already gone (BadWindow) pass, and
+// passes every other error on to the one it found: SDL may still have a message in flight for
+// the notice's window when it is destroyed. Start installs it; so should any program that starts
+// SDL itself and shows the notice, before SDL starts. Installs once per process.
+void IgnoreGoneWindows();
+
 }  // namespace platform::sdl

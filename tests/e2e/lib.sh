@@ -291,16 +291,25 @@ hold_escape() {
 }
 # A script that runs longer than a life (about a minute of frames without a score) meets the
 # game-over notice with its next piece; the notice holds the game until it is dismissed.
+# Focused first, so that the key comes through the server's own input (XTest) as a player's does,
+# not as an event sent to the window.
 dismiss_notice() {
   local box
   for box in $(notice_windows); do
     echo "  (the game-over notice came up: dismissed, and play goes on)"
+    xdotool windowfocus --sync "$box" 2>/dev/null || true
     xdotool key --window "$box" Return || true
   done
 }
+# Escape held from before the notice came does not count on it: it is let go while the notice is
+# dismissed, and held again.
 ended_or_notice_dismissed() {
   running || return 0
-  dismiss_notice
+  if has_notice; then
+    xdotool keyup Escape || true
+    dismiss_notice
+    xdotool keydown Escape || true
+  fi
   return 1
 }
 # As shows, for a script that may outlast a life: a notice is dismissed first.

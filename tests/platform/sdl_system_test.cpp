@@ -15,6 +15,7 @@
 
 #include "platform/sdl/sdl_graphics.h"
 #include "platform/sdl/sdl_input.h"
+#include "platform/sdl/startup.h"
 
 // After gtest: X11's headers define None, Bool and Status as macros.
 #include <SDL_syswm.h>
@@ -78,6 +79,8 @@ class OwnNoticeTest : public ::testing::Test {
  protected:
   void SetUp() override {
     if (!HaveXTools()) GTEST_SKIP() << "xdotool and xprop are needed to find and press the notice";
+    // As the game's start-up does: SDL may still send to the notice's window once it is gone.
+    platform::sdl::IgnoreGoneWindows();
     ASSERT_EQ(SDL_InitSubSystem(SDL_INIT_VIDEO), 0) << SDL_GetError();
     graphics = std::make_unique<SdlGraphics>(platform::sdl::RendererChoice::Software);
     system = std::make_unique<SdlSystem>(graphics.get(), &input);
