@@ -13,7 +13,10 @@ DAMAGE=$3
 SOUND=$4
 PEAK_FILE=$5
 # Above the good run's peak, what a damaged run may take: the runs differ by a few hundred kB.
+# Under AddressSanitizer, whose allocator holds freed memory back for a while, they differ by
+# megabytes (4.1 MB was seen for a run with no sound device).
 MARGIN_KB=4096
+if ldd "$GAME" 2>/dev/null | grep -q libasan; then MARGIN_KB=8192; fi
 
 case "$SOUND" in
   # A device that plays into nothing, so that every cue file is decoded, good or damaged.
