@@ -68,7 +68,7 @@ check "a click on OK dismisses the notice" wait_until 5 no_notice
 kill "$COVER_PID" 2>/dev/null || true
 wait "$COVER_PID" 2>/dev/null || true
 xdotool windowactivate --sync "$WID" 2>/dev/null || xdotool windowfocus --sync "$WID"
-check "the game draws again with a full life" wait_until 10 full_life
+check "the game draws again with its life refilled" wait_until 10 refilled_life
 
 # Play goes on: the piece dealt with the notice follows the pointer and can be placed.
 point_cell 6 6

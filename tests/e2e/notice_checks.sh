@@ -39,10 +39,12 @@ shows_button() {
   near "$BUTTON_FACE" 56 70 10 10 && [ "$(distance "$(mean 84 70 16 16)" "$BUTTON_FACE")" -gt 40 ]
 }
 button_sunk() { near "$BUTTON_SUNK" 56 70 10 10; }
-# The game's life bar at its full width again (a full life is 520 pixels).
-full_life() {
+# The game's life bar refilled: it was empty, nothing scores, and a full life (520 pixels) drains
+# by about 9 a second of frames, so more than half of it can only be the refill. A loaded machine
+# may take seconds to shoot and measure the first frame after the notice.
+refilled_life() {
   shoot
-  [ "$(life_bar)" -ge 480 ]
+  [ "$(life_bar)" -ge 260 ]
 }
 # What the notice's caption is, as the window manager reads it.
 caption_is() {  # caption_is property title

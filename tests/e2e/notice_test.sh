@@ -23,7 +23,7 @@ sleep 0.5
 check "the Return held from before does not dismiss it" has_notice
 key Return
 check "Return pressed and released dismisses it" wait_until 10 no_notice
-check "the game draws again with a full life" wait_until 10 full_life
+check "the game draws again with its life refilled" wait_until 10 refilled_life
 hold_escape
 wait_for_exit "$(date +%s%N)"
 check "then Escape ends the game (status $EXIT_STATUS)" test "$EXIT_STATUS" = 0
