@@ -121,10 +121,11 @@ TEST_F(OwnNoticeTest, IsAboveEveryWindowModalToTheGameAndReturnsOnReturn) {
     const std::string id = std::to_string(notice);
     state = Output("xprop -id " + id + " _NET_WM_STATE");
     transient = Output("xprop -id " + id + " WM_TRANSIENT_FOR");
-    // Sent to the notice itself, so that no other window holding the focus can take them.
+    // Sent to the notice itself, so that no other window holding the focus can take them. xdotool's
+    // own chatter (about where the focus is) is kept out of the stderr this test checks.
     for (int i = 0; i < 50 && !WindowsTitled(title, gameWindow).empty(); ++i) {
-      std::system(("xdotool keydown --window " + id + " Return; sleep 0.05; xdotool keyup --window " + id +
-                   " Return").c_str());
+      std::system(("{ xdotool keydown --window " + id + " Return; sleep 0.05; xdotool keyup --window " + id +
+                   " Return; } >/dev/null 2>&1").c_str());
       std::this_thread::sleep_for(std::chrono::milliseconds(200));
     }
     // Never leave the test hanging on a notice nobody could press.
