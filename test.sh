@@ -68,7 +68,7 @@ run cmake -S . -B build-fuzz -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DCMAKE_
     -DCMAKE_CXX_COMPILER=clang++ -DPIPVANE_FUZZ=ON -DPIPVANE_TESTS=ON -DPIPVANE_BENCH=OFF
 fuzzers=$(cd build-fuzz && ctest -N -L fuzz | awk '/Test +#/ {print $3}')
 run cmake --build build-fuzz -j "$jobs" --target $fuzzers
-run_in build-fuzz ctest --output-on-failure -L fuzz
+run_in build-fuzz ctest --output-on-failure -j "$jobs" -L fuzz
 
 # One closing line over every ctest run above.
 grep -hoE '[0-9]+ tests failed out of [0-9]+' "$results" |
