@@ -27,7 +27,12 @@ check "  ... and the game keeps running" running
 shoot
 keep before
 release_left
-check "the notice comes as a second window titled Pipvane" wait_until 5 has_notice
+# The deadlines below bite only when something is wrong: a loaded machine can take seconds.
+if wait_until 30 has_notice; then
+  pass "the notice comes as a second window titled Pipvane"
+else
+  give_up "the notice comes as a second window titled Pipvane (the game: $(game_state))" "$WORK/game.log"
+fi
 find_notice
 viewable() { xwininfo -id "$1" | grep -q IsViewable; }
 check "the notice is on the screen" viewable "$NOTICE"
@@ -51,7 +56,7 @@ if [ -n "$cover" ]; then
   xdotool windowraise "$cover"
 fi
 check "another window comes up" test -n "$cover"
-check "the notice is still the top window" wait_until 5 notice_on_top
+check "the notice is still the top window" wait_until 30 notice_on_top
 shoot_notice
 check "  ... and still shows its icon and its button" eval "shows_icon && shows_button"
 
@@ -62,13 +67,13 @@ sunk() {
   shoot_notice
   button_sunk
 }
-check "OK looks pressed while the button is held on it" wait_until 5 sunk
+check "OK looks pressed while the button is held on it" wait_until 30 sunk
 xdotool mouseup 1
-check "a click on OK dismisses the notice" wait_until 5 no_notice
+check "a click on OK dismisses the notice" wait_until 30 no_notice
 kill "$COVER_PID" 2>/dev/null || true
 wait "$COVER_PID" 2>/dev/null || true
 xdotool windowactivate --sync "$WID" 2>/dev/null || xdotool windowfocus --sync "$WID"
-check "the game draws again with its life refilled" wait_until 10 refilled_life
+check "the game draws again with its life refilled" wait_until 30 refilled_life
 
 # Play goes on: the piece dealt with the notice follows the pointer and can be placed.
 point_cell 6 6

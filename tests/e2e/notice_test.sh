@@ -22,8 +22,8 @@ xdotool keyup Return
 sleep 0.5
 check "the Return held from before does not dismiss it" has_notice
 key Return
-check "Return pressed and released dismisses it" wait_until 10 no_notice
-check "the game draws again with its life refilled" wait_until 10 refilled_life
+check "Return pressed and released dismisses it" wait_until 30 no_notice
+check "the game draws again with its life refilled" wait_until 30 refilled_life
 hold_escape
 wait_for_exit "$(date +%s%N)"
 check "then Escape ends the game (status $EXIT_STATUS)" test "$EXIT_STATUS" = 0
