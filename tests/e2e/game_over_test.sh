@@ -24,11 +24,7 @@ check "life at 0 with a piece in hand shows no notice yet" no_notice
 check "  ... and the game keeps running" running
 
 # Placing empties the hand; the next piece is dealt 31 frames later, and with it the notice.
-shoot
-keep before
-release_left
-# The deadlines below bite only when something is wrong: a loaded machine can take seconds.
-if wait_until 30 has_notice; then
+if place_until_notice; then
   pass "the notice comes as a second window titled Pipvane"
 else
   give_up "the notice comes as a second window titled Pipvane (the game: $(game_state))" "$WORK/game.log"
@@ -45,6 +41,7 @@ check "it shows the information icon" shows_icon
 check "  ... the text" shows_text
 check "  ... and the OK button" shows_button
 
+# The deadlines below bite only when something is wrong: a loaded machine can take seconds.
 # Another program's window, raised over the whole game and given the focus.
 xmessage -geometry "900x700+$((WIN_X - 50))+$((WIN_Y - 50))" -name cover "another program" &
 COVER_PID=$!

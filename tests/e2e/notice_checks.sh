@@ -54,16 +54,16 @@ caption_is() {  # caption_is property title
 top_window() { xprop -root _NET_CLIENT_LIST_STACKING | awk '{print $NF}'; }
 notice_on_top() { [ "$(top_window)" = "$NOTICE" ]; }
 
-# Places the piece in hand on empty cells, two apart in rows three apart, until a notice comes
-# with the deal 31 frames after a placement, once life has run out.
-PLACED=0
+# Places the piece in hand, dealt upright, on empty cells of rows 1 and 4 (their partners above,
+# in rows 0 and 3, never beside another piece) until a notice comes with the deal 31 frames after
+# a placement, once life has run out. A double clears where it lands and its points buy back a
+# little life, so its deal brings no notice: the next cell is tried. For a fresh board each time.
 place_until_notice() {
-  local tries
-  for tries in $(seq 8); do
-    point_cell $((PLACED % 4 * 2)) $((PLACED / 4 * 3))
-    PLACED=$((PLACED + 1))
+  local cell
+  for cell in 0 1 2 3 4 5 6 7; do
+    point_cell $((cell % 4 * 2)) $((cell / 4 * 3 + 1))
     release_left
-    wait_until 3 has_notice && return 0
+    wait_until 10 has_notice && return 0
   done
   return 1
 }
