@@ -39,9 +39,9 @@ shows_button() {
   near "$BUTTON_FACE" 56 70 10 10 && [ "$(distance "$(mean 84 70 16 16)" "$BUTTON_FACE")" -gt 40 ]
 }
 button_sunk() { near "$BUTTON_SUNK" 56 70 10 10; }
-# The game's life bar refilled: it was empty, nothing scores, and a full life (520 pixels) drains
-# by about 9 a second of frames, so more than half of it can only be the refill. A loaded machine
-# may take seconds to shoot and measure the first frame after the notice.
+# The game's life bar refilled: it was empty, a placement here buys back a pixel at most, and a
+# full life (500 pixels) drains by about 9 a second of frames, so more than half of it can only be
+# the refill. A loaded machine may take seconds to shoot and measure the first frame after the notice.
 refilled_life() {
   shoot
   [ "$(life_bar)" -ge 260 ]
