@@ -168,11 +168,11 @@ TextureStore::Atlas* TextureStore::Tinted(uint64_t image, float scaleX, float sc
 SDL_Texture* TextureStore::Plain(Atlas& atlas, const Atlas& base) {
   if (!atlas.plainTried && _plainFormat != SDL_PIXELFORMAT_UNKNOWN && !base.pixels.empty()) {
     atlas.plainTried = true;
-    // The base's own pixels when untinted, not a copy of them.
-    const bool untinted = atlas.tint == 0xFFFFFF;
-    const std::vector<uint32_t> tinted = untinted ? std::vector<uint32_t>{} : Tint(base.pixels, atlas.tint);
     // Its colour and alpha mods stay at 255 for good.
-    atlas.plain = MakeTexture(untinted ? base.pixels : tinted, atlas.width, atlas.height, atlas.filtered, _plainFormat);
+    atlas.plain = atlas.tint == 0xFFFFFF
+                      ? MakeTexture(base.pixels, atlas.width, atlas.height, atlas.filtered, _plainFormat)
+                      : MakeTexture(Tint(base.pixels, atlas.tint), atlas.width, atlas.height, atlas.filtered,
+                                    _plainFormat);
   }
   return atlas.plain;
 }

@@ -42,6 +42,7 @@ check "  ... the text" shows_text
 check "  ... and the OK button" shows_button
 
 # The deadlines below bite only when something is wrong: a loaded machine can take seconds.
+
 # Another program's window, raised over the whole game and given the focus.
 xmessage -geometry "900x700+$((WIN_X - 50))+$((WIN_Y - 50))" -name cover "another program" &
 COVER_PID=$!
