@@ -154,12 +154,23 @@ window_origin() {
   [ -n "$WIN_X" ] && [ -n "$WIN_Y" ]
 }
 
+# Each thread of a process: its name, state and the kernel call it waits in.
+threads_of() {  # threads_of pid
+  local task
+  for task in /proc/"$1"/task/*; do
+    echo -n "$(cat "$task/comm") $(awk '{ sub(/.*\) /, ""); print $1 }' "$task/stat") $(cat "$task/wchan"), "
+  done 2>/dev/null
+}
+
 # What became of the game, for a failure to tell: still running (with its state and CPU time
-# so far, and the windows on the screen), or ended.
+# so far, what each thread waits in, whether the window manager still runs, and the windows on
+# the screen), or ended.
 game_state() {
-  local running
+  local running wm=ended
   if running=$(ps -o stat=,time= -p "$GAME_PID" 2>/dev/null); then
-    echo "running, state and CPU time: $running; windows: $(xdotool search --onlyvisible --name . 2>/dev/null |
+    [ -n "$WM_PID" ] && kill -0 "$WM_PID" 2>/dev/null && wm=running
+    echo "running, state and CPU time: $running; threads: $(threads_of "$GAME_PID")window manager: $wm;" \
+      "windows: $(xdotool search --onlyvisible --name . 2>/dev/null |
       while read -r w; do xdotool getwindowname "$w" 2>/dev/null; done | tr '\n' ',' | head -c 300)"
   else
     echo "ended"
