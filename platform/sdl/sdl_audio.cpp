@@ -30,6 +30,12 @@ class SdlSound final : public Sound {
 
 bool OpenMixer() {
   if (!SDL_WasInit(SDL_INIT_AUDIO) && SDL_InitSubSystem(SDL_INIT_AUDIO) != 0) return false;
+  // Where it may (as root), SDL gives its mixing thread nice -20. The kernel splits a session's
+  // share of the CPUs by the weight of its threads on each, so on a busy machine the main
+  // thread's part shrinks to a sliver: it was seen starved for over a minute before its window.
+  // Asked for as real-time instead, the thread gets that from RealtimeKit where the desktop runs
+  // it, outside the shares, and stays at the game's own priority elsewhere.
+  SDL_SetHint(SDL_HINT_THREAD_FORCE_REALTIME_TIME_CRITICAL, "1");
   // 512 frames: about 10 ms at 48 kHz, so a cue sounds within a frame of its play.
   if (Mix_OpenAudioDevice(48000, AUDIO_S16SYS, 2, 512, nullptr,
                           SDL_AUDIO_ALLOW_FREQUENCY_CHANGE | SDL_AUDIO_ALLOW_CHANNELS_CHANGE) != 0) {

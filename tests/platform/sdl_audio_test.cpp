@@ -5,6 +5,10 @@
 #include <SDL_mixer.h>
 #include <gtest/gtest.h>
 
+#include <sched.h>
+#include <sys/resource.h>
+
+#include <cerrno>
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
@@ -246,6 +250,28 @@ TEST_F(DiskAudioTest, MissingOrDamagedFilesGiveNothing) {
   truncated.resize(truncated.size() - 100);
   EXPECT_EQ(_audio->LoadSound(File("cut.wav", truncated), 0), nullptr);
   EXPECT_EQ(_audio->PlaySound(nullptr), -1);
+}
+
+// Real-time, or at the game's own nice level: never a weight that takes the main thread's share
+// of a busy CPU (SDL's own choice, as root, is nice -20).
+TEST_F(DiskAudioTest, TheMixingThreadDoesNotOutweighTheMainThread) {
+  WaitForOutput(0.05);  // it has mixed, so it has set its priority
+  const int mainNice = getpriority(PRIO_PROCESS, 0);
+  int mixers = 0;
+  for (const auto& task : std::filesystem::directory_iterator("/proc/self/task")) {
+    std::string name;
+    std::getline(std::ifstream(task.path() / "comm"), name);
+    if (name.rfind("SDLAudio", 0) != 0) continue;
+    ++mixers;
+    const auto tid = static_cast<pid_t>(std::stoi(task.path().filename().string()));
+    const int policy = sched_getscheduler(tid);
+    if (policy == SCHED_RR || policy == SCHED_FIFO) continue;
+    errno = 0;
+    const int nice = getpriority(PRIO_PROCESS, static_cast<id_t>(tid));
+    ASSERT_EQ(errno, 0) << name;
+    EXPECT_GE(nice, mainNice) << name << " runs at nice " << nice;
+  }
+  EXPECT_EQ(mixers, 1);
 }
 
 TEST(NoAudioDeviceTest, TheGameRunsOnSilent) {
