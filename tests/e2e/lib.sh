@@ -154,16 +154,17 @@ window_origin() {
   [ -n "$WIN_X" ] && [ -n "$WIN_Y" ]
 }
 
-# Each thread of a process: its name, state and the kernel call it waits in.
+# Each thread of a process: its name, state, nice level and the kernel call it waits in.
 threads_of() {  # threads_of pid
   local task
   for task in /proc/"$1"/task/*; do
-    echo -n "$(cat "$task/comm") $(awk '{ sub(/.*\) /, ""); print $1 }' "$task/stat") $(cat "$task/wchan"), "
+    echo -n "$(cat "$task/comm") $(awk '{ sub(/.*\) /, ""); print $1, "nice=" $17 }' "$task/stat")" \
+      "$(cat "$task/wchan"), "
   done 2>/dev/null
 }
 
 # What became of the game, for a failure to tell: still running (with its state and CPU time
-# so far, what each thread waits in, whether the window manager still runs, and the windows on
+# so far, what each thread is doing, whether the window manager still runs, and the windows on
 # the screen), or ended.
 game_state() {
   local running wm=ended
