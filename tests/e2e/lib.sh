@@ -164,17 +164,22 @@ threads_of() {  # threads_of pid
 }
 
 # What became of the game, for a failure to tell: still running (with its state and CPU time
-# so far, what each thread is doing, whether the window manager still runs, and the windows on
-# the screen), or ended.
+# so far, what each thread is doing, whether the window manager and the X server still run, and
+# the windows on the screen), or ended, and how.
 game_state() {
-  local running wm=ended
+  local running wm=ended server=ended
+  [ -n "$XVFB_PID" ] && kill -0 "$XVFB_PID" 2>/dev/null && server=running
   if running=$(ps -o stat=,time= -p "$GAME_PID" 2>/dev/null); then
     [ -n "$WM_PID" ] && kill -0 "$WM_PID" 2>/dev/null && wm=running
     echo "running, state and CPU time: $running; threads: $(threads_of "$GAME_PID")window manager: $wm;" \
-      "windows: $(xdotool search --onlyvisible --name . 2>/dev/null |
+      "X server: $server; windows: $(xdotool search --onlyvisible --name . 2>/dev/null |
       while read -r w; do xdotool getwindowname "$w" 2>/dev/null; done | tr '\n' ',' | head -c 300)"
   else
-    echo "ended"
+    local status=0 how
+    wait "$GAME_PID" 2>/dev/null || status=$?
+    how="with status $status"
+    [ "$status" -gt 128 ] && [ "$status" -ne 255 ] && how="by signal $((status - 128))"
+    echo "ended $how; X server: $server"
   fi
 }
 

@@ -37,6 +37,7 @@ place_and_see_score() {  # place_and_see_score column row
     xdotool mouseup 1
     wait_until 5 score_changed && return 0
   done
+  echo "  no score after a placement at ($1, $2); the game: $(game_state)"
   return 1
 }
 
@@ -61,5 +62,6 @@ drop_window_manager() {
   wait "$WM_PID" 2>/dev/null || true
   WM_PID=""
   wait_until 10 eval '! wmctrl -m >/dev/null 2>&1' || true
-  window_origin || give_up "the game's window went away with the window manager" "$WORK/game.log"
+  window_origin || give_up "the game's window went away with the window manager (the game: $(game_state))" \
+    "$WORK/game.log"
 }
