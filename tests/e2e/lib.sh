@@ -361,6 +361,7 @@ wait_for_exit() {
   RUNQUEUE_MS=$(((${last:-0} - ${first:-0}) / 1000000))
   if running; then
     EXIT_STATUS=running
+    echo "  (the game: $(game_state))"
     return
   fi
   set +e
