@@ -10,6 +10,9 @@ start_game
 
 # The whole board bare but the 3 x 3 cells around (6, 6), where the piece in hand and its ghost lie.
 board_bare() { all_board 0 0 384 240 && all_board 0 240 240 144; }
+# Where the window has gone the screen is black, which would pass for a bare board and a piece:
+# the board's far corner must show too.
+board_shows() { bare 340 340 40 40 || { echo "  (no board; the game: $(game_state))"; return 1; }; }
 shoot
 score_shape "$WORK/score-before.png"
 
@@ -19,7 +22,8 @@ xdotool mousemove 0 0 click 1 mousemove 1279 1023 click 1 mousemove 0 1023 click
 # The piece back at the pointer shows the game has taken what came before.
 point_cell 6 6
 soon cell_solid 6 6 || true
-check "clicks far outside the window lay nothing" board_bare
+check "after clicks far outside the window the board still shows" board_shows
+check "  ... and they lay nothing" board_bare
 check "  ... and score nothing" eval '! score_changed'
 
 # A drag that starts on the board and ends far above and left of the window: SDL reports the
@@ -33,7 +37,8 @@ xdotool mouseup 1
 settle 0.3
 point_cell 6 6
 soon cell_solid 6 6 || true
-check "a release far above and left of the window lays nothing" board_bare
+check "after a release far above and left of the window the board still shows" board_shows
+check "  ... and it lays nothing" board_bare
 check "  ... and scores nothing" eval '! score_changed'
 check "the game still takes a placement" place_and_see_score 2 2
 
