@@ -41,9 +41,8 @@ check "it shows the information icon" shows_icon
 check "  ... the text" shows_text
 check "  ... and the OK button" shows_button
 
-# The deadlines below bite only when something is wrong: a loaded machine can take seconds.
-
-# Another program's window, raised over the whole game and given the focus.
+# Another program's window, raised over the whole game and given the focus. The deadlines from
+# here on bite only when something is wrong: a loaded machine can take seconds.
 xmessage -geometry "900x700+$((WIN_X - 50))+$((WIN_Y - 50))" -name cover "another program" &
 COVER_PID=$!
 cover_window() { xdotool search --onlyvisible --name '^cover$' 2>/dev/null | head -n1; }
