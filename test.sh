@@ -58,7 +58,11 @@ run_in build ctest --output-on-failure -j "$jobs" -LE 'fuzz|sanitize-skip'
 
 run cmake -S . -B build-asan -G Ninja -DCMAKE_BUILD_TYPE=Debug -DPIPVANE_SANITIZE=ON -DPIPVANE_BENCH=OFF
 run cmake --build build-asan -j "$jobs"
-export ASAN_OPTIONS=detect_leaks=1:abort_on_error=1
+# The runtime's __tls_get_addr hook (GCC 12, clang 14) mistakes a thread-local block that malloc
+# placed 16 bytes into a page for an old glibc header and records a garbage range; the leak
+# checker then crashes scanning it as a process exits ("Tracer caught signal 11"), failing a
+# test that passed. Without the hook those blocks are still scanned, as the heap chunks they are.
+export ASAN_OPTIONS=detect_leaks=1:abort_on_error=1:intercept_tls_get_addr=0
 export UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1
 export LSAN_OPTIONS=suppressions=$PWD/tests/lsan.supp
 run_in build-asan ctest --output-on-failure -j "$jobs" -LE 'fuzz|sanitize-skip'
