@@ -374,11 +374,23 @@ wait_for_exit() {
 }
 
 # Windows titled "Pipvane" other than the game's: the notice (SDL's has no class, so only the
-# title finds it).
+# title finds it). A window destroyed while xwininfo walks the tree ends the walk with an error
+# and part of the tree, which says nothing either way: the walk is made again, and a walk that
+# never completes fails. A server too wedged to answer in time is not asked again.
 notice_windows() {
-  local game
+  local game tree status
   game=$(printf '0x%x' "$WID")
-  xwininfo -root -tree | awk -v game="$game" '/"Pipvane"/ && $1 != game {print $1}'
+  for _ in 1 2 3 4 5 6 7 8 9 10; do
+    status=0
+    tree=$(xwininfo -root -tree 2>/dev/null) || status=$?
+    if [ "$status" = 0 ]; then
+      awk -v game="$game" '/"Pipvane"/ && $1 != game {print $1}' <<<"$tree"
+      return 0
+    fi
+    [ "$status" != 124 ] || break
+  done
+  echo "xwininfo did not walk the whole window tree (status $status)" >&2
+  return 1
 }
-has_notice() { [ -n "$(notice_windows)" ]; }
-no_notice() { [ -z "$(notice_windows)" ]; }
+has_notice() { local boxes; boxes=$(notice_windows) && [ -n "$boxes" ]; }
+no_notice() { local boxes; boxes=$(notice_windows) && [ -z "$boxes" ]; }

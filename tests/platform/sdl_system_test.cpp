@@ -29,20 +29,25 @@ using platform::sdl::SdlGraphics;
 using platform::sdl::SdlSystem;
 
 // The X windows titled `title`, other than `except`, from the whole window tree (xdotool's
-// search passes over SDL's box, which has no class).
+// search passes over SDL's box, which has no class). Other tests make and destroy windows on the
+// same server all the time, and one destroyed mid-walk ends xwininfo with an error and part of
+// the tree: that walk says nothing, so it is made again.
 std::vector<unsigned long> WindowsTitled(const std::string& title, unsigned long except) {
-  std::vector<unsigned long> ids;
-  if (FILE* out = popen("xwininfo -root -tree 2>/dev/null", "r")) {
+  const std::string quoted = "\"" + title + "\"";
+  for (int attempt = 0; attempt < 100; ++attempt) {
+    FILE* out = popen("xwininfo -root -tree 2>/dev/null", "r");
+    if (!out) continue;
+    std::vector<unsigned long> ids;
     char line[1024];
-    const std::string quoted = "\"" + title + "\"";
     while (std::fgets(line, sizeof line, out)) {
       if (!std::strstr(line, quoted.c_str())) continue;
       const unsigned long id = std::strtoul(line, nullptr, 16);
       if (id != 0 && id != except) ids.push_back(id);
     }
-    pclose(out);
+    if (pclose(out) == 0) return ids;
   }
-  return ids;
+  ADD_FAILURE() << "xwininfo never walked the whole window tree";
+  return {};
 }
 
 std::string Output(const std::string& command) {
