@@ -45,9 +45,8 @@ check "  ... and the OK button" shows_button
 # here on bite only when something is wrong: a loaded machine can take seconds.
 xmessage -geometry "900x700+$((WIN_X - 50))+$((WIN_Y - 50))" -name cover "another program" &
 COVER_PID=$!
-cover_window() { xdotool search --onlyvisible --name '^cover$' 2>/dev/null | head -n1; }
-wait_until 20 test -n "$(cover_window)" || true
-cover=$(cover_window)
+found_cover() { cover=$(xdotool search --onlyvisible --name '^cover$' 2>/dev/null | head -n1); [ -n "$cover" ]; }
+wait_until 20 found_cover || true
 if [ -n "$cover" ]; then
   xdotool windowactivate --sync "$cover" 2>/dev/null || xdotool windowraise "$cover"
   xdotool windowraise "$cover"

@@ -143,7 +143,9 @@ start_display() {
 }
 
 game_window() { xdotool search --onlyvisible --name '^Pipvane$' 2>/dev/null | head -n1; }
-have_window() { [ -n "$(game_window)" ]; }
+# A search made while some other window is destroyed can miss them all, so the id is kept from
+# the search that found it rather than searched for again.
+found_window() { WID=$(game_window); [ -n "$WID" ]; }
 
 # Where the game's window lies on the screen.
 window_origin() {
@@ -190,9 +192,8 @@ start_game() {
   GAME_STARTED_MS=$(now_ms)
   (cd "$WORK/elsewhere" && exec setsid "$GAME") >"$WORK/game.log" 2>&1 &
   GAME_PID=$!
-  wait_until "${WINDOW_WAIT:-30}" have_window || give_up "no game window ($(game_state))" "$WORK/game.log"
-  WID=$(game_window)
-  [ -n "$WID" ] && window_origin || give_up "the game's window went away" "$WORK/game.log"
+  wait_until "${WINDOW_WAIT:-30}" found_window || give_up "no game window ($(game_state))" "$WORK/game.log"
+  window_origin || give_up "the game's window went away" "$WORK/game.log"
   xdotool windowactivate --sync "$WID" 2>/dev/null || xdotool windowfocus --sync "$WID" || true
   wait_until 30 shows_board || give_up "the board never showed" "$WORK/game.log"
 }
