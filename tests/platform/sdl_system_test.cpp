@@ -117,6 +117,7 @@ TEST_F(OwnNoticeTest, IsAboveEveryWindowModalToTheGameAndReturnsOnReturn) {
   std::string state, transient;
   unsigned long notice = 0;
   std::atomic<bool> pressed{true};
+  std::atomic<bool> returned{false};
   std::thread presser([&] {
     notice = AwaitWindowTitled(title, gameWindow);
     if (!notice) {
@@ -127,20 +128,22 @@ TEST_F(OwnNoticeTest, IsAboveEveryWindowModalToTheGameAndReturnsOnReturn) {
     state = Output("xprop -id " + id + " _NET_WM_STATE");
     transient = Output("xprop -id " + id + " WM_TRANSIENT_FOR");
     // Sent to the notice itself, so that no other window holding the focus can take them. xdotool's
-    // own chatter (about where the focus is) is kept out of the stderr this test checks.
-    for (int i = 0; i < 50 && !WindowsTitled(title, gameWindow).empty(); ++i) {
+    // own chatter (about where the focus is) is kept out of the stderr this test checks. Pressed
+    // until the notice returns: only its return tells that Return dismissed it.
+    for (int i = 0; i < 50 && !returned; ++i) {
       std::system(("{ xdotool keydown --window " + id + " Return; sleep 0.05; xdotool keyup --window " + id +
                    " Return; } >/dev/null 2>&1").c_str());
-      std::this_thread::sleep_for(std::chrono::milliseconds(200));
+      for (int wait = 0; wait < 20 && !returned; ++wait) std::this_thread::sleep_for(std::chrono::milliseconds(10));
     }
     // Never leave the test hanging on a notice nobody could press.
-    if (!WindowsTitled(title, gameWindow).empty()) {
+    if (!returned) {
       pressed = false;
       PushQuit();
     }
   });
   testing::internal::CaptureStderr();
   system->Notify("You failed it");
+  returned = true;
   const std::string err = testing::internal::GetCapturedStderr();
   presser.join();
   ASSERT_NE(notice, 0u) << "no notice window came";
