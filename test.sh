@@ -10,6 +10,21 @@ jobs=$(nproc)
 # its own, removed at the end, also when a step fails or the run is stopped.
 scratch=$(mktemp -d "${TMPDIR:-/tmp}/pipvane-test.XXXXXX")
 export TMPDIR=$scratch
+# The tests' programs (window managers, GL drivers, sound libraries, dialogs) keep their logs,
+# caches and settings in a home of the run's own, and read nothing of the user's.
+if [ -n "${PIPVANE_KEEP_DISPLAY:-}" ]; then
+  export XAUTHORITY=${XAUTHORITY:-$HOME/.Xauthority}
+else
+  unset XAUTHORITY
+fi
+export HOME=$scratch/home
+export XDG_CONFIG_HOME=$HOME/.config XDG_CACHE_HOME=$HOME/.cache XDG_DATA_HOME=$HOME/.local/share \
+    XDG_STATE_HOME=$HOME/.local/state
+mkdir -m 0700 "$HOME"
+# A desktop session's own servers and choices stay out: the tests use their X servers only, no
+# sound server, no session bus, and SDL's defaults.
+unset WAYLAND_DISPLAY WAYLAND_SOCKET DBUS_SESSION_BUS_ADDRESS PULSE_SERVER PIPEWIRE_REMOTE AUDIODEV \
+    XMODIFIERS GTK_IM_MODULE QT_IM_MODULE $(compgen -e | grep '^SDL_' || true)
 xvfb_pid=""
 wm_pid=""
 finish() {

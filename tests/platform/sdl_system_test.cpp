@@ -2,14 +2,21 @@
 #include "platform/sdl/sdl_system.h"
 
 #include <gtest/gtest.h>
+#include <sys/socket.h>
+#include <sys/stat.h>
+#include <sys/un.h>
 #include <unistd.h>
 
 #include <atomic>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <fstream>
+#include <iterator>
 #include <string>
 #include <memory>
+#include <optional>
+#include <utility>
 #include <thread>
 #include <vector>
 
@@ -170,12 +177,98 @@ TEST_F(OwnNoticeTest, AQuitRequestDismissesItAndReachesTheInput) {
   EXPECT_EQ(input.CloseRequested(), 1);
 }
 
-TEST(NoticeTest, FallsBackOnSdlsBoxWithoutAWindowOfItsOwn) {
-  if (!HaveXTools() || std::system("command -v xwininfo >/dev/null") != 0) {
-    GTEST_SKIP() << "xdotool, xprop and xwininfo are needed to press OK";
+// SDL's box, with no window to go with, draws its own on X11, and where no X display opens it
+// starts the desktop's dialog program (zenity). These cases choose what the host has: PATH holds
+// the few tools the tests run and, where a case asks for it, a zenity that shows its dialog and
+// is answered OK; a Wayland desktop is a socket of the test's own. The user's zenity, or its
+// absence, never decides a case.
+class SdlBoxTest : public ::testing::Test {
+ protected:
+  enum class Zenity { Missing, Answers };
+
+  void SetUp() override {
+    if (!HaveXTools() || std::system("command -v xwininfo >/dev/null") != 0) {
+      GTEST_SKIP() << "xdotool, xprop and xwininfo are needed to press OK";
+    }
+    // SDL's video is not started: no notice window can be made, but SDL's box opens a display itself.
+    ASSERT_EQ(SDL_WasInit(SDL_INIT_VIDEO), 0u);
+    for (const char* name : {"PATH", "DISPLAY", "WAYLAND_DISPLAY"}) {
+      const char* value = std::getenv(name);
+      _saved.emplace_back(name, value ? std::optional<std::string>(value) : std::nullopt);
+    }
+    const char* tmp = std::getenv("TMPDIR");
+    std::string folder = std::string(tmp && *tmp ? tmp : "/tmp") + "/pipvane-host.XXXXXX";
+    ASSERT_NE(mkdtemp(folder.data()), nullptr) << folder;
+    _bin = folder;
+    for (const char* tool : {"sh", "sleep", "xdotool", "xprop", "xwininfo"}) {
+      const std::string found = Output(std::string("command -v ") + tool);
+      ASSERT_FALSE(found.empty()) << tool;
+      ASSERT_EQ(symlink(found.substr(0, found.find('\n')).c_str(), (_bin + "/" + tool).c_str()), 0) << tool;
+    }
   }
-  // SDL's video is not started: no notice window can be made, but SDL's box opens a display itself.
-  ASSERT_EQ(SDL_WasInit(SDL_INIT_VIDEO), 0u);
+  void TearDown() override {
+    if (_bin.empty()) return;
+    for (const auto& [name, value] : _saved) {
+      if (value) {
+        setenv(name.c_str(), value->c_str(), 1);
+      } else {
+        unsetenv(name.c_str());
+      }
+    }
+    if (_wayland >= 0) close(_wayland);
+    std::system(("rm -rf '" + _bin + "'").c_str());
+  }
+
+  // Called before any thread of the test starts: the environment is not for sharing.
+  void Host(Zenity zenity) {
+    const std::string program = _bin + "/zenity";
+    std::remove((_bin + "/dialog").c_str());
+    if (zenity == Zenity::Answers) {
+      // What SDL reads of a real zenity: its version, then the dialog's end with OK.
+      std::ofstream script(program);
+      script << "#!/bin/sh\n"
+             << "[ \"$1\" = --version ] && { echo 4.0.1; exit 0; }\n"
+             << "printf '%s\\n' \"$@\" >'" << _bin << "/dialog'\n";
+      script.close();
+      ASSERT_EQ(chmod(program.c_str(), 0755), 0);
+    } else {
+      std::remove(program.c_str());
+    }
+    setenv("PATH", _bin.c_str(), 1);
+  }
+
+  // No X display opens; with `wayland`, a Wayland desktop's socket is there instead.
+  void OnlyWayland(bool wayland) {
+    setenv("DISPLAY", ":no-such-display", 1);
+    unsetenv("WAYLAND_DISPLAY");
+    if (!wayland) return;
+    const std::string path = _bin + "/wayland-0";
+    if (_wayland < 0) {
+      _wayland = socket(AF_UNIX, SOCK_STREAM, 0);
+      sockaddr_un address{};
+      address.sun_family = AF_UNIX;
+      ASSERT_LT(path.size(), sizeof address.sun_path);
+      std::strcpy(address.sun_path, path.c_str());
+      ASSERT_EQ(bind(_wayland, reinterpret_cast<const sockaddr*>(&address), sizeof address), 0) << path;
+      ASSERT_EQ(listen(_wayland, 1), 0);
+    }
+    setenv("WAYLAND_DISPLAY", path.c_str(), 1);
+  }
+
+  // The arguments the dialog was started with, one a line; empty when it never was.
+  std::string Dialog() const {
+    std::ifstream in(_bin + "/dialog");
+    return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+  }
+
+ private:
+  std::vector<std::pair<std::string, std::optional<std::string>>> _saved;
+  std::string _bin;
+  int _wayland = -1;
+};
+
+TEST_F(SdlBoxTest, IsSdlsOwnOnX11) {
+  Host(Zenity::Missing);
   SdlSystem system;
   const std::string title = "Pipvane box " + std::to_string(getpid());
   system.SetAppTitle(title);
@@ -196,17 +289,33 @@ TEST(NoticeTest, FallsBackOnSdlsBoxWithoutAWindowOfItsOwn) {
   EXPECT_EQ(err, "") << "SDL's box was shown, not the stderr line";
 }
 
-TEST(NoticeTest, GoesToStderrWhenNoBoxCanBeShown) {
-  const char* display = std::getenv("DISPLAY");
-  const std::string saved = display ? display : "";
-  setenv("DISPLAY", ":no-such-display", 1);
-  SdlSystem system;
-  system.SetAppTitle("Pipvane");
-  testing::internal::CaptureStderr();
-  system.Notify("You failed it");
-  const std::string err = testing::internal::GetCapturedStderr();
-  if (display) setenv("DISPLAY", saved.c_str(), 1);
-  EXPECT_EQ(err, "Pipvane: You failed it\n");
+// Without X, the desktop's dialog where a Wayland desktop and zenity are both there, and the
+// stderr line otherwise. SDL takes any zenity that ran for a box shown, even one that reached no
+// display: with no display at all it is never started, so it cannot swallow the text.
+TEST_F(SdlBoxTest, WithoutXIsTheDesktopsDialogOrGoesToStderr) {
+  struct Case { Zenity zenity; bool wayland; bool dialog; const char* what; };
+  for (const Case& c : {Case{Zenity::Answers, true, true, "zenity on a Wayland desktop"},
+                        Case{Zenity::Missing, true, false, "a Wayland desktop without zenity"},
+                        Case{Zenity::Answers, false, false, "zenity and no display"},
+                        Case{Zenity::Missing, false, false, "neither"}}) {
+    Host(c.zenity);
+    OnlyWayland(c.wayland);
+    SdlSystem system;
+    system.SetAppTitle("Pipvane");
+    testing::internal::CaptureStderr();
+    system.Notify("You failed it");
+    const std::string err = testing::internal::GetCapturedStderr();
+    const std::string dialog = Dialog();
+    if (c.dialog) {
+      EXPECT_EQ(err, "") << c.what << ": the dialog was shown, not the stderr line";
+      EXPECT_NE(dialog.find("--title\nPipvane\n"), std::string::npos) << c.what << ": " << dialog;
+      EXPECT_NE(dialog.find("--text\nYou failed it\n"), std::string::npos) << c.what << ": " << dialog;
+      EXPECT_NE(dialog.find("dialog-information\n"), std::string::npos) << c.what << ": " << dialog;
+    } else {
+      EXPECT_EQ(err, "Pipvane: You failed it\n") << c.what;
+      EXPECT_EQ(dialog, "") << c.what << ": a dialog was started with nothing to show it on";
+    }
+  }
 }
 
 TEST(NoticeTest, TheTitleFollowsAnOpenWindow) {
