@@ -54,7 +54,9 @@ trap 'exit 143' TERM
 
 start=$SECONDS
 say "making a minimal Debian $number ($suite) root in $root"
-mmdebstrap --quiet --variant=minbase --include="$include" "$suite" "$root" \
+# A throwaway root: dpkg need not sync each file (it stays so inside, for the command's installs).
+mmdebstrap --quiet --variant=minbase --include="$include" --dpkgopt=force-unsafe-io \
+    --aptopt='Acquire::Retries "3"' "$suite" "$root" \
     "deb $mirror $suite main" "deb $mirror $suite-updates main" "deb $security $suite-security main" ||
   cannot "mmdebstrap failed (see above): is Debian's archive ($mirror) reachable?"
 cp /etc/resolv.conf "$root/etc/resolv.conf" 2>/dev/null || true
