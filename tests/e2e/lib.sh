@@ -395,3 +395,26 @@ notice_windows() {
 }
 has_notice() { local boxes; boxes=$(notice_windows) && [ -n "$boxes" ]; }
 no_notice() { local boxes; boxes=$(notice_windows) && [ -z "$boxes" ]; }
+
+# What a screenshot shows in a board cell, for a failure to tell: solid (a tile at full strength),
+# faint (a ghost), bare (the empty board) or, between those, the distance from the board's colour.
+cell_state() {  # cell_state column row [file]
+  local d
+  d=$(away "$BOARD" $(($1 * 48 + 8)) $(($2 * 48 + 8)) 32 32 "${3:-}")
+  if [ "$d" -gt 70 ]; then echo solid
+  elif [ "$d" -le 3 ]; then echo bare
+  elif [ "$d" -gt 8 ] && [ "$d" -lt 60 ]; then echo faint
+  else echo "unclear ($d from the board)"
+  fi
+}
+
+# Pictures that explain a failure outlive the test's folder: they go to a folder beside it (the
+# build's folder for the tests' temporary files), named in the output.
+KEPT=""
+keep_pictures() {  # keep_pictures file...
+  if [ -z "$KEPT" ]; then
+    KEPT=$(mktemp -d "$(dirname "$WORK")/pipvane-$NAME-kept.XXXXXX")
+    echo "  (pictures kept in $KEPT)"
+  fi
+  cp "$@" "$KEPT/"
+}

@@ -83,28 +83,73 @@ moved_down() { lit 400 234 10 30 && dark 400 84 10 30; }
 check "a release beside the board keeps the piece at the pointer" soon moved_down
 check "  ... and scores nothing" same_pixels 20 432 20 432 48 16 "$WORK/first.png" "$SHOT" shape
 
-# Placing. A double would clear itself at once, so a few pieces may be needed for one that stays.
+# Placing, on empty cells with nothing beside them, so that only a double can clear the piece
+# (which the cleared count then shows) and the next piece is tried. The button is let go only once
+# a frame has shown the piece following the pointer with the button down, so that the game sees
+# the press and the release on different frames; the pointer stays on the cell until the score
+# shows the placement's points, so that no later move is taken for the release's place. The board
+# is judged once the next piece has come, when the placement's chain is over.
 placed=""
-for try in 1 2 3 4; do
-  column=$((try * 2 - 2))
-  point_cell "$column" 1
-  soon cell_solid "$column" 1 || true
+seen=""
+saw() {  # saw try: what the try's pictures show, for a failure to tell
+  local t=$1 c=$2 r=$3 score=same cleared=same previews=stayed label=none
+  differ 20 432 20 432 48 16 "$WORK/before-$t.png" "$WORK/after-$t.png" shape && score=changed
+  differ 400 432 400 432 48 16 "$WORK/before-$t.png" "$WORK/after-$t.png" shape && cleared=changed
+  same_pixels 700 131 700 20 48 96 "$WORK/before-$t.png" "$WORK/after-$t.png" && previews=moved
+  # The label starts over the second cell, 64 pixels wide, and rises: its end shows beside the piece.
+  differ $(((c + 2) * 48)) $(((r - 1) * 48)) $(((c + 2) * 48)) $(((r - 1) * 48)) 16 80 \
+    "$WORK/before-$t.png" "$WORK/scored-$t.png" && label=seen
+  echo "try $t at ($c, $r): in hand $(cell_state "$c" "$r" "$WORK/before-$t.png")/$(cell_state $((c + 1)) "$r" \
+"$WORK/before-$t.png"); as the points came $(cell_state "$c" "$r" "$WORK/scored-$t.png")/$(cell_state $((c + 1)) \
+"$r" "$WORK/scored-$t.png"), label $label; once the next piece came $(cell_state "$c" "$r" "$WORK/after-$t.png")/$(\
+cell_state $((c + 1)) "$r" "$WORK/after-$t.png"); score $score, cleared count $cleared, previews $previews"
+}
+for try in 1 2 3 4 5 6; do
+  column=$((((try - 1) % 4) * 2))
+  row=$((1 + (try - 1) / 4 * 2))
+  x=$((column * 48 + 24))
+  y=$((row * 48 + 24))
+  point "$x" "$y"
+  over_cells() { cell_solid "$column" "$row" && cell_solid $((column + 1)) "$row"; }
+  soon over_cells || true
   keep before-$try
-  release_left
+  xdotool mousedown 1
+  point $((x + 6)) $((y + 6))
+  followed() {  # the piece's two halves drawn 6 pixels further right and down
+    same_pixels $((x - 16)) $((y - 16)) $((x - 10)) $((y - 10)) 32 32 "$WORK/before-$try.png" "$SHOT" &&
+      same_pixels $((x + 32)) $((y - 16)) $((x + 38)) $((y - 10)) 32 32 "$WORK/before-$try.png" "$SHOT"
+  }
+  held=yes
+  soon followed || held=no
+  keep held-$try
+  xdotool mouseup 1
+  points() { differ 20 432 20 432 48 16 "$WORK/before-$try.png" "$SHOT" shape; }
+  taken=yes
+  soon points || taken=no
+  keep scored-$try
   point 560 560  # away from the board, so nothing covers the cells
-  # The next piece comes to the pointer some frames after the placement; a double clears meanwhile.
-  # On a machine slow enough for this script to outlast a life, it comes with the notice.
+  # On a machine slow enough for this script to outlast a life, the next piece comes with the notice.
   wait_until 10 shows_past_notice lit 540 540 16 16 || true
-  settle 1
-  shoot
   keep after-$try
-  if cell_solid "$column" 1 && cell_solid $((column + 1)) 1; then
+  seen="$seen$(saw "$try" "$column" "$row")
+  the piece followed the pointer with the button down: $held; the release scored: $taken
+"
+  if same_pixels $((x - 16)) $((y - 16)) $((x - 16)) $((y - 16)) 32 32 "$WORK/before-$try.png" "$SHOT" &&
+    same_pixels $((x + 32)) $((y - 16)) $((x + 32)) $((y - 16)) 32 32 "$WORK/before-$try.png" "$SHOT"; then
     placed=$try
     break
   fi
+  # A double clears its two cells and counts them; anything else is a fault.
+  cell_bare "$column" "$row" && cell_bare $((column + 1)) "$row" &&
+    differ 400 432 400 432 48 16 "$WORK/before-$try.png" "$SHOT" shape || break
+  echo "  (try $try: the piece cleared itself, as a double does; the next piece is tried)"
 done
-check "a placed domino lies in its two cells" test -n "$placed"
-try=${placed:-4}
+check "a placed domino lies in its two cells, as it showed in hand" test -n "$placed"
+if [ -z "$placed" ]; then
+  printf '%s' "$seen" | sed 's/^/  | /'
+  keep_pictures "$WORK"/before-*.png "$WORK"/held-*.png "$WORK"/scored-*.png "$WORK"/after-*.png
+fi
+try=${placed:-$try}
 check "  ... and nothing else appeared on the board" cell_bare 2 2
 check "the score has changed" differ 20 432 20 432 48 16 "$WORK/before-$try.png" "$WORK/after-$try.png" shape
 check "the previews moved up: the second is now the first" \
