@@ -134,17 +134,66 @@ void Draw(SDL_Renderer* renderer, const Layout& l, const std::string& text, bool
   SDL_RenderPresent(renderer);
 }
 
-// SDL makes the notice transient for the game window; the window manager also learns that it is
-// modal from its state, which it reads when the window is first shown.
-void MarkModal(SDL_Window* window) {
+// The X window behind an SDL window; none off X11.
+struct XWindow {
+  Display* display = nullptr;
+  Window window = 0;
+  explicit operator bool() const { return display != nullptr; }
+};
+
+XWindow XWindowOf(SDL_Window* window) {
   SDL_SysWMinfo info;
   SDL_VERSION(&info.version);
-  if (!SDL_GetWindowWMInfo(window, &info) || info.subsystem != SDL_SYSWM_X11) return;
-  Display* display = info.info.x11.display;
-  const Atom state = XInternAtom(display, "_NET_WM_STATE", False);
-  const Atom modal = XInternAtom(display, "_NET_WM_STATE_MODAL", False);
-  XChangeProperty(display, info.info.x11.window, state, XA_ATOM, 32, PropModeAppend,
+  if (!window || !SDL_GetWindowWMInfo(window, &info) || info.subsystem != SDL_SYSWM_X11) return {};
+  return {info.info.x11.display, info.info.x11.window};
+}
+
+// SDL makes the notice transient for the game window; the window manager also learns that it is
+// modal from its state, which it reads when the window is first shown.
+void MarkModal(const XWindow& w) {
+  const Atom state = XInternAtom(w.display, "_NET_WM_STATE", False);
+  const Atom modal = XInternAtom(w.display, "_NET_WM_STATE_MODAL", False);
+  XChangeProperty(w.display, w.window, state, XA_ATOM, 32, PropModeAppend,
                   reinterpret_cast<const unsigned char*>(&modal), 1);
+}
+
+bool Mapped(const XWindow& w) {
+  XWindowAttributes attributes;
+  return XGetWindowAttributes(w.display, w.window, &attributes) && attributes.map_state != IsUnmapped;
+}
+
+bool HasAbove(const XWindow& w) {
+  const Atom above = XInternAtom(w.display, "_NET_WM_STATE_ABOVE", False);
+  Atom type;
+  int format;
+  unsigned long count, left;
+  unsigned char* data = nullptr;
+  bool has = false;
+  if (XGetWindowProperty(w.display, w.window, XInternAtom(w.display, "_NET_WM_STATE", False), 0, 64, False,
+                         XA_ATOM, &type, &format, &count, &left, &data) == Success && data) {
+    if (type == XA_ATOM && format == 32) {
+      const Atom* atoms = reinterpret_cast<const Atom*>(data);
+      has = std::find(atoms, atoms + count, above) != atoms + count;
+    }
+    XFree(data);
+  }
+  return has;
+}
+
+// Asks the window manager to keep a mapped window above the others, or no longer.
+void AskAbove(const XWindow& w, bool above) {
+  XWindowAttributes attributes;
+  if (!XGetWindowAttributes(w.display, w.window, &attributes)) return;
+  XEvent event{};
+  event.xclient.type = ClientMessage;
+  event.xclient.window = w.window;
+  event.xclient.message_type = XInternAtom(w.display, "_NET_WM_STATE", False);
+  event.xclient.format = 32;
+  event.xclient.data.l[0] = above ? 1 : 0;  // add, remove
+  event.xclient.data.l[1] = static_cast<long>(XInternAtom(w.display, "_NET_WM_STATE_ABOVE", False));
+  event.xclient.data.l[3] = 1;  // asked by the application itself
+  XSendEvent(w.display, attributes.root, False, SubstructureRedirectMask | SubstructureNotifyMask, &event);
+  XFlush(w.display);
 }
 
 // A hint set for as long as the notice is up, then back as it was.
@@ -179,13 +228,11 @@ bool IsDismissKey(SDL_Keycode key) {
 }
 
 // The keyboard as the X server has it, for the dismissing keys; elsewhere SDL's view.
-NoticeControl::KeyProbe KeyboardOf(SDL_Window* window) {
-  SDL_SysWMinfo info;
-  SDL_VERSION(&info.version);
-  if (!SDL_GetWindowWMInfo(window, &info) || info.subsystem != SDL_SYSWM_X11) {
+NoticeControl::KeyProbe KeyboardOf(const XWindow& w) {
+  if (!w) {
     return [](SDL_Keycode key) { return SDL_GetKeyboardState(nullptr)[SDL_GetScancodeFromKey(key)] != 0; };
   }
-  Display* display = info.info.x11.display;
+  Display* display = w.display;
   return [display](SDL_Keycode key) {
     const KeySym sym = key == SDLK_RETURN ? XK_Return : key == SDLK_KP_ENTER ? XK_KP_Enter : XK_Escape;
     const KeyCode code = XKeysymToKeycode(display, sym);
@@ -341,13 +388,20 @@ bool ShowNotice(const std::string& title, const std::string& text, SDL_Window* g
     if (sink) sink(event);
   }
 
+  const XWindow noticeX = XWindowOf(window);
+  const XWindow gameX = XWindowOf(game);
   if (game) {
     SDL_SetWindowModalFor(window, game);
-    MarkModal(window);
+    if (noticeX) MarkModal(noticeX);
   }
+  // Fluxbox drops the above state a window transient for another had before it was mapped: the
+  // notice asks again once it is on the screen. Fluxbox then lifts the game window with it, into
+  // the same layer, where it must not stay once the notice is gone.
+  const bool gameWasAbove = gameX && HasAbove(gameX);
+  bool askedAbove = false;
   const Uint8 windowSystemEvents = SDL_EventState(SDL_SYSWMEVENT, SDL_ENABLE);
-  NoticeControl control(SDL_GetWindowID(window), game ? SDL_GetWindowID(game) : 0, layout.button,
-                        KeyboardOf(window));
+  const Uint32 noticeId = SDL_GetWindowID(window);
+  NoticeControl control(noticeId, game ? SDL_GetWindowID(game) : 0, layout.button, KeyboardOf(noticeX));
   SDL_ShowWindow(window);
   SDL_RaiseWindow(window);
   Draw(renderer, layout, text, false);
@@ -358,6 +412,13 @@ bool ShowNotice(const std::string& title, const std::string& text, SDL_Window* g
     if (!SDL_WaitEventTimeout(&event, 100)) continue;
     bool redraw = false;
     do {
+      // Shown or exposed: the window manager may have mapped it by now.
+      if (noticeX && !askedAbove && event.type == SDL_WINDOWEVENT && event.window.windowID == noticeId &&
+          (event.window.event == SDL_WINDOWEVENT_SHOWN || event.window.event == SDL_WINDOWEVENT_EXPOSED) &&
+          Mapped(noticeX)) {
+        AskAbove(noticeX, true);
+        askedAbove = true;
+      }
       if (game) {
         int nx, ny, gx, gy;
         SDL_GetWindowPosition(window, &nx, &ny);
@@ -375,6 +436,8 @@ bool ShowNotice(const std::string& title, const std::string& text, SDL_Window* g
   SDL_EventState(SDL_SYSWMEVENT, windowSystemEvents);
   SDL_DestroyRenderer(renderer);
   SDL_DestroyWindow(window);
+  // Sent after the notice's request, so the window manager handles this one last.
+  if (askedAbove && gameX && !gameWasAbove) AskAbove(gameX, false);
   return true;
 }
 

@@ -130,16 +130,36 @@ start_display() {
   wait_until 60 test -s "$numberFile" || give_up "Xvfb did not start" "$WORK/xvfb.log"
   export DISPLAY=":$(head -n1 "$numberFile")"
   wait_until 60 xdpyinfo >/dev/null 2>&1 || give_up "Xvfb does not answer on $DISPLAY" "$WORK/xvfb.log"
+  # WM names the window manager: openbox unless set, or fluxbox.
+  WM=${WM:-openbox}
+  case "$WM" in
+    openbox) ;;
+    fluxbox)
+      # A home of its own holding every file it would otherwise copy in there at its first start;
+      # no toolbar, so nothing of its own lies over the windows under test.
+      local dir="$WORK/fluxbox/.fluxbox"
+      mkdir -p "$dir"
+      printf '%s\n' "session.configVersion: 13" "session.keyFile: $dir/keys" "session.menuFile: $dir/menu" \
+        "session.appsFile: $dir/apps" "session.styleFile: /usr/share/fluxbox/styles/Squared_for_Debian" \
+        "session.screen0.toolbar.visible: false" >"$dir/init"
+      cp /etc/X11/fluxbox/keys "$dir/keys"
+      : >"$dir/menu"; : >"$dir/apps"; : >"$dir/overlay"; : >"$dir/windowmenu"
+      ;;
+    *) give_up "no such window manager to start: $WM" ;;
+  esac
   # A window manager that could not connect has ended: it is started again while the wait lasts.
   start_wm() {
     if [ -z "$WM_PID" ] || ! kill -0 "$WM_PID" 2>/dev/null; then
-      setsid openbox >>"$WORK/openbox.log" 2>&1 &
+      case "$WM" in
+        openbox) setsid openbox >>"$WORK/$WM.log" 2>&1 & ;;
+        fluxbox) HOME="$WORK/fluxbox" setsid fluxbox -rc "$WORK/fluxbox/.fluxbox/init" >>"$WORK/$WM.log" 2>&1 & ;;
+      esac
       WM_PID=$!
     fi
     wmctrl -m >/dev/null 2>&1
   }
   WM_PID=""
-  wait_until 60 start_wm || give_up "openbox did not start on $DISPLAY" "$WORK/openbox.log"
+  wait_until 60 start_wm || give_up "$WM did not start on $DISPLAY" "$WORK/$WM.log"
 }
 
 game_window() { xdotool search --onlyvisible --name '^Pipvane$' 2>/dev/null | head -n1; }

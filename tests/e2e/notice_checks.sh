@@ -50,6 +50,59 @@ refilled_life() {
 caption_is() {  # caption_is property title
   [ "$(xprop -id "$NOTICE" "$1" | sed -n 's/.* = "\(.*\)"$/\1/p')" = "$2" ]
 }
+# What the window manager holds of the notice: modal and above the others, transient for the game.
+modal_and_above() {
+  local state
+  state=$(xprop -id "$NOTICE" _NET_WM_STATE) || return 1
+  [[ $state == *_NET_WM_STATE_MODAL* && $state == *_NET_WM_STATE_ABOVE* ]]
+}
+transient_for_game() { [ "$(xprop -id "$NOTICE" WM_TRANSIENT_FOR | awk '{print $NF}')" = "$(printf '0x%x' "$WID")" ]; }
+
+# Another program's window over the whole game, in a colour of its own, raised and given the focus.
+COVER=""
+COVER_PID=""
+COVER_COLOUR="255 0 255"
+found_cover() { COVER=$(xdotool search --onlyvisible --name '^cover$' 2>/dev/null | head -n1); [ -n "$COVER" ]; }
+# Where the window manager stacks a window: its place in the list from the bottom, or nothing.
+stacking_place() {
+  xprop -root _NET_CLIENT_LIST_STACKING | tr -d ',' |
+    awk -v w="$(printf '0x%x' "$1")" '{ for (i = 5; i <= NF; i++) if ($i == w) print i }'
+}
+cover_listed_above_game() {
+  local cover game
+  cover=$(stacking_place "$COVER") && game=$(stacking_place "$WID") && [ -n "$cover" ] && [ -n "$game" ] &&
+    [ "$cover" -gt "$game" ]
+}
+# Its right-hand part, beside the game's window, is on the screen.
+cover_drawn() {
+  local shot="$WORK/cover.png"
+  import -window root -crop "10x10+$((WIN_X + 815))+$((WIN_Y + 300))" +repage "$shot" &&
+    [ "$(away "$COVER_COLOUR" 0 0 10 10 "$shot")" -le 12 ]
+}
+# Returns once the window manager has taken the raise: fluxbox lists the cover above the game
+# even where its layers keep the game above the cover, so the list tells only that the raise is done.
+raise_cover() {
+  if [ -z "$COVER_PID" ]; then
+    xmessage -xrm "*background: magenta" -geometry "900x700+$((WIN_X - 50))+$((WIN_Y - 50))" -name cover \
+      "another program" &
+    COVER_PID=$!
+    wait_until 20 found_cover || return 1
+  fi
+  xdotool windowactivate --sync "$COVER" 2>/dev/null || true
+  xdotool windowraise "$COVER" || return 1
+  wait_until 30 cover_listed_above_game && wait_until 30 cover_drawn
+}
+drop_cover() {
+  [ -n "$COVER_PID" ] || return 0
+  kill "$COVER_PID" 2>/dev/null || true
+  wait "$COVER_PID" 2>/dev/null || true
+  COVER_PID=""
+  COVER=""
+}
+# The notice's own pixels on the screen: its icon and its button, not the cover's colour.
+notice_shows() { shoot_notice && shows_icon && shows_button; }
+game_covered() { shoot && near "$COVER_COLOUR" 300 300 40 40; }
+
 # The top of the window manager's stacking order.
 top_window() { xprop -root _NET_CLIENT_LIST_STACKING | awk '{print $NF}'; }
 notice_on_top() { [ "$(top_window)" = "$NOTICE" ]; }
