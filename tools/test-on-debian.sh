@@ -17,7 +17,7 @@ as_user=""
 include=git,ca-certificates
 while [ $# -gt 0 ]; do
   case $1 in
-    --user) as_user=player; shift ;;
+    --user) as_user=player; include+=",sudo"; shift ;;
     --include) [ $# -ge 2 ] || usage; include+=",$2"; shift 2 ;;
     -h | --help) usage ;;
     *) break ;;
@@ -64,8 +64,7 @@ cp /etc/resolv.conf "$root/etc/resolv.conf" 2>/dev/null || true
 home=/root
 if [ -n "$as_user" ]; then
   home=/home/$as_user
-  chroot "$root" /bin/sh -c "apt-get install -y -qq --no-install-recommends sudo >/dev/null &&
-      useradd --create-home --shell /bin/bash $as_user &&
+  chroot "$root" /bin/sh -c "useradd --create-home --shell /bin/bash $as_user &&
       echo '$as_user ALL=(ALL) NOPASSWD: ALL' >/etc/sudoers.d/$as_user" ||
     cannot "could not give it a user with sudo"
 fi
