@@ -60,6 +60,8 @@ mmdebstrap --quiet --variant=minbase --include="$include" --dpkgopt=force-unsafe
     "deb $mirror $suite main" "deb $mirror $suite-updates main" "deb $security $suite-security main" ||
   cannot "mmdebstrap failed (see above): is Debian's archive ($mirror) reachable?"
 cp /etc/resolv.conf "$root/etc/resolv.conf" 2>/dev/null || true
+# The root shares this machine's name: sudo looks it up.
+echo "127.0.1.1 $(hostname)" >>"$root/etc/hosts"
 
 home=/root
 if [ -n "$as_user" ]; then
