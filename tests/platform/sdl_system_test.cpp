@@ -200,7 +200,7 @@ class SdlBoxTest : public ::testing::Test {
     std::string folder = std::string(tmp && *tmp ? tmp : "/tmp") + "/pipvane-host.XXXXXX";
     ASSERT_NE(mkdtemp(folder.data()), nullptr) << folder;
     _bin = folder;
-    for (const char* tool : {"sh", "sleep", "xdotool", "xprop", "xwininfo"}) {
+    for (const char* tool : {"sh", "sleep", "grep", "xdotool", "xprop", "xwininfo"}) {
       const std::string found = Output(std::string("command -v ") + tool);
       ASSERT_FALSE(found.empty()) << tool;
       ASSERT_EQ(symlink(found.substr(0, found.find('\n')).c_str(), (_bin + "/" + tool).c_str()), 0) << tool;
@@ -255,6 +255,8 @@ class SdlBoxTest : public ::testing::Test {
     setenv("WAYLAND_DISPLAY", path.c_str(), 1);
   }
 
+  const std::string& Folder() const { return _bin; }
+
   // The arguments the dialog was started with, one a line; empty when it never was.
   std::string Dialog() const {
     std::ifstream in(_bin + "/dialog");
@@ -272,20 +274,17 @@ TEST_F(SdlBoxTest, IsSdlsOwnOnX11) {
   SdlSystem system;
   const std::string title = "Pipvane box " + std::to_string(getpid());
   system.SetAppTitle(title);
-  std::atomic<bool> done{false};
-  std::thread presser([&] {
-    for (int i = 0; i < 100 && !done; ++i) {
-      std::this_thread::sleep_for(std::chrono::milliseconds(200));
-      for (unsigned long box : WindowsTitled(title, 0)) {
-        if (!done) std::system(("xdotool key --window " + std::to_string(box) + " Return >/dev/null 2>&1").c_str());
-      }
-    }
-  });
+  // SDL draws its box in a child it forks, so the test keeps to one thread: a child forked while
+  // another thread held a lock (the sanitizer's, malloc's) waits on it for ever. OK is pressed
+  // from a shell loop of its own instead, until the test leaves it a stop file or its folder goes.
+  const std::string stop = Folder() + "/stop";
+  const std::string presser = "while [ ! -e '" + stop + "' ] && [ -d '" + Folder() + "' ]; do sleep 0.2; xwininfo -root -tree 2>/dev/null | grep -F '\"" +
+                              title + "\"' | while read -r id rest; do xdotool key --window \"$id\" Return; done; done";
+  ASSERT_EQ(std::system(("(" + presser + ") >/dev/null 2>&1 &").c_str()), 0);
   testing::internal::CaptureStderr();
   system.Notify("You failed it");
-  done = true;
-  presser.join();
   const std::string err = testing::internal::GetCapturedStderr();
+  std::ofstream(stop).close();
   EXPECT_EQ(err, "") << "SDL's box was shown, not the stderr line";
 }
 
