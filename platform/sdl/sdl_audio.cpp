@@ -5,6 +5,10 @@
 #include <SDL_mixer.h>
 
 #include <algorithm>
+#include <cstdint>
+#include <memory>
+#include <optional>
+#include <string>
 #include <vector>
 
 #include "platform/regular_file.h"
@@ -60,9 +64,26 @@ SoundRef SdlAudio::LoadSound(const std::string& path, int /*flags*/) {
 }
 
 SoundRef SdlAudio::LoadSoundFromMemory(const uint8_t* data, size_t size) {
-  if (!_mixerOpen || !IsSaneWav(data, size)) return nullptr;
-  // A data chunk shorter than its size field is refused rather than read as far as it goes.
-  SDL_SetHint(SDL_HINT_WAVE_TRUNCATION, "verystrict");
+  if (!_mixerOpen) return nullptr;
+  const std::optional<WavSound> wav = CheckWav(data, size);
+  if (!wav) return nullptr;
+  // SDL_mixer 2.8 shrinks the buffer it converted a sound into to the converted length with
+  // SDL_realloc, and takes a null result for a failure that left the buffer as it was. A sound
+  // that converts to nothing is reallocated to 0 bytes, which frees the buffer and gives null:
+  // the chunk keeps the freed buffer, and freeing the chunk frees it again (a heap corruption
+  // that crashes the game as it quits). SDL 2.32 converts n frames to at least one whenever
+  // n x device rate >= file rate; the check's millisecond minimum passes twice that for any
+  // device of 2 kHz or more, and a device slower still is met here.
+  int deviceRate = 0;
+  if (Mix_QuerySpec(&deviceRate, nullptr, nullptr) != 1 ||
+      uint64_t{wav->frames} * static_cast<uint64_t>(deviceRate) < 2 * uint64_t{wav->rate})
+    return nullptr;
+  // The decoder reads the file as the check did, whatever the environment's SDL_WAVE_* hints
+  // say: a data chunk shorter than its size field is refused rather than read as far as it goes,
+  // the RIFF size is the one checked, and a fact chunk can't cut the data the check counted.
+  SDL_SetHintWithPriority(SDL_HINT_WAVE_TRUNCATION, "verystrict", SDL_HINT_OVERRIDE);
+  SDL_SetHintWithPriority(SDL_HINT_WAVE_RIFF_CHUNK_SIZE, "force", SDL_HINT_OVERRIDE);
+  SDL_SetHintWithPriority(SDL_HINT_WAVE_FACT_CHUNK, "ignore", SDL_HINT_OVERRIDE);
   SDL_RWops* source = SDL_RWFromConstMem(data, static_cast<int>(size));
   if (!source) return nullptr;
   Mix_Chunk* chunk = Mix_LoadWAV_RW(source, 1);

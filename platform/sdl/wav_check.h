@@ -3,18 +3,52 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <optional>
 
 namespace platform::sdl {
 
 // Files above this size are not read at all; the game's cues are a fraction of it.
 constexpr size_t kMaxWavBytes = 16u << 20;
 // Longer sounds are refused: the decoder converts to the device's rate, and a file claiming a
-// tiny rate would otherwise grow a thousandfold.
+// low rate would otherwise grow many times over.
 constexpr double kMaxWavSeconds = 30.0;
+// What a cue needs, and no more: mono or stereo, telephone quality up to twice the rate the
+// mixer asks of the device.
+constexpr int kMaxWavChannels = 2;
+constexpr uint32_t kMinWavRate = 8000;
+constexpr uint32_t kMaxWavRate = 96000;
+// At least a millisecond of sound. Shorter, a file converted to the device's rate can come out
+// empty, and SDL_mixer 2.8 then frees the converted buffer twice (see sdl_audio.cpp).
+constexpr uint32_t kMinWavMilliseconds = 1;
 
-// True for a RIFF/WAVE file of at most kMaxWavBytes whose chunks all lie inside it, with a
-// format chunk before its data chunk that names plain samples (integer PCM, float, A-law or
-// mu-law, possibly wrapped as extensible) at a sane rate, channel count and sample size.
-bool IsSaneWav(const uint8_t* data, size_t size);
+// The WAVE_FORMAT codes taken; an extensible file is given as the code of its subformat.
+constexpr uint16_t kWavPcm = 0x0001;
+constexpr uint16_t kWavFloat = 0x0003;
+constexpr uint16_t kWavALaw = 0x0006;
+constexpr uint16_t kWavMuLaw = 0x0007;
+
+// What a file that passes holds, as its format and data chunks agree on it.
+struct WavSound {
+  uint16_t encoding = 0;  // kWavPcm, kWavFloat, kWavALaw or kWavMuLaw
+  uint16_t channels = 0;
+  uint32_t rate = 0;
+  uint16_t bits = 0;  // per sample, as stored
+  uint32_t frames = 0;
+};
+
+// The sound of a RIFF/WAVE file of at most kMaxWavBytes, or nothing unless every field agrees
+// with the others and with the bytes:
+//  - the RIFF size covers the data chunk and no more than the file (a missing final pad byte is
+//    forgiven), every chunk up to the data lies inside it;
+//  - one format chunk, before the data chunk, of a length its extension size fits; integer PCM of
+//    8, 16, 24 or 32 bits, 32-bit float, or 8-bit A-law or mu-law, possibly wrapped as extensible
+//    (with the standard PCM or float subformat and valid bits no more than the container's);
+//  - 1 to kMaxWavChannels channels at kMinWavRate to kMaxWavRate;
+//  - block align = channels x bytes per sample, byte rate = rate x block align;
+//  - a data chunk of a whole number of frames, from kMinWavMilliseconds to kMaxWavSeconds long;
+//  - a fact chunk before the data, if any, one, counting those frames.
+std::optional<WavSound> CheckWav(const uint8_t* data, size_t size);
+
+inline bool IsSaneWav(const uint8_t* data, size_t size) { return CheckWav(data, size).has_value(); }
 
 }  // namespace platform::sdl

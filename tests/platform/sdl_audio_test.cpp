@@ -11,10 +11,14 @@
 #include <algorithm>
 #include <cerrno>
 #include <cmath>
+#include <cstdint>
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
 #include <filesystem>
 #include <fstream>
+#include <memory>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -23,20 +27,25 @@
 
 namespace {
 
+using platform::sdl::CheckWav;
 using platform::sdl::IsSaneWav;
 using platform::sdl::SdlAudio;
 
-void Put32(std::vector<uint8_t>& b, uint32_t v) {
+using Bytes = std::vector<uint8_t>;
+
+void Put32(Bytes& b, uint32_t v) {
   for (int i = 0; i < 4; ++i) b.push_back(static_cast<uint8_t>(v >> (8 * i)));
 }
-void Put16(std::vector<uint8_t>& b, uint16_t v) {
+void Put16(Bytes& b, uint16_t v) {
   b.push_back(static_cast<uint8_t>(v));
   b.push_back(static_cast<uint8_t>(v >> 8));
 }
-void Tag(std::vector<uint8_t>& b, const char* tag) { b.insert(b.end(), tag, tag + 4); }
+void Tag(Bytes& b, const char* tag) { b.insert(b.end(), tag, tag + 4); }
+
+constexpr uint16_t kPcm = 1, kFloat = 3, kALaw = 6, kMuLaw = 7, kExtensible = 0xFFFE;
 
 struct WavSpec {
-  uint16_t tag = 1;
+  uint16_t tag = kPcm;
   uint16_t channels = 1;
   uint32_t rate = 22050;
   uint16_t bits = 16;
@@ -44,42 +53,105 @@ struct WavSpec {
   int amplitude = 3000;
   uint32_t dataSizeLie = 0;  // when non-zero, the data chunk's size field says this
   bool extraChunk = false;
+  // Fields written as given rather than as the others make them, when set.
+  std::optional<uint16_t> blockAlign;
+  std::optional<uint32_t> byteRate;
+  std::optional<uint32_t> riffSize;
+  std::optional<uint16_t> formatLength;  // the format chunk: 16, 18 with an empty extension, 40
+  uint16_t subformat = kPcm;              // of an extensible file
+  std::optional<uint16_t> validBits;      // of an extensible file; its bits unless set
+  std::optional<uint32_t> factFrames;     // a fact chunk before the data
+  bool secondFormat = false;              // another format chunk, of 5 channels, after the first
+  size_t strayBytes = 0;                  // bytes in the data chunk past its last frame
+  bool dropPad = false;                   // the pad byte of an odd data chunk left off
+  size_t trailingBytes = 0;               // bytes after the RIFF chunk
 };
 
-// A sine tone of 440 Hz as a WAV file.
-std::vector<uint8_t> Wav(const WavSpec& s = {}) {
-  std::vector<uint8_t> data;
-  for (int i = 0; i < s.frames; ++i) {
-    const auto v = static_cast<int16_t>(s.amplitude * std::sin(2 * M_PI * 440 * i / s.rate));
-    for (int c = 0; c < s.channels; ++c) Put16(data, static_cast<uint16_t>(v));
+uint16_t FormatTag(const WavSpec& s) { return s.tag == kExtensible ? s.subformat : s.tag; }
+
+// One sample of a sine tone of 440 Hz in the file's encoding.
+void PutSample(Bytes& b, const WavSpec& s, double v) {
+  const auto i16 = static_cast<int16_t>(s.amplitude * v);
+  switch (FormatTag(s)) {
+    case kFloat: {
+      const float f = static_cast<float>(s.amplitude * v / 32768.0);
+      uint32_t u;
+      std::memcpy(&u, &f, 4);
+      Put32(b, u);
+      return;
+    }
+    case kALaw:
+    case kMuLaw:  // any byte is a sample; these are not the tone, only sound
+      b.push_back(static_cast<uint8_t>(0x80 | ((i16 >> 9) & 0x7F)));
+      return;
+    default:
+      break;
   }
-  std::vector<uint8_t> b;
+  switch (s.bits) {
+    case 8: b.push_back(static_cast<uint8_t>(128 + (i16 >> 8))); return;
+    case 24: b.push_back(0); Put16(b, static_cast<uint16_t>(i16)); return;
+    case 32: Put16(b, 0); Put16(b, static_cast<uint16_t>(i16)); return;
+    default: Put16(b, static_cast<uint16_t>(i16)); return;
+  }
+}
+
+void PutFormat(Bytes& b, const WavSpec& s, uint16_t channels) {
+  const uint16_t length = s.formatLength.value_or(s.tag == kExtensible ? 40 : 16);
+  const auto align = static_cast<uint16_t>(channels * (s.bits / 8));
+  Tag(b, "fmt ");
+  Put32(b, length);
+  Put16(b, s.tag);
+  Put16(b, channels);
+  Put32(b, s.rate);
+  Put32(b, s.byteRate.value_or(s.rate * s.blockAlign.value_or(align)));
+  Put16(b, s.blockAlign.value_or(align));
+  Put16(b, s.bits);
+  if (length < 18) return;
+  Put16(b, static_cast<uint16_t>(length >= 40 ? 22 : 0));
+  if (length < 40) return;
+  Put16(b, s.validBits.value_or(s.bits));
+  Put32(b, channels == 1 ? 0x4 : 0x3);
+  Put16(b, s.subformat);
+  b.insert(b.end(), {0x00, 0x00, 0x00, 0x00, 0x10, 0x00, 0x80, 0x00, 0x00, 0xAA, 0x00, 0x38, 0x9B, 0x71});
+}
+
+// A sine tone of 440 Hz as a WAV file.
+Bytes Wav(const WavSpec& s = {}) {
+  Bytes data;
+  for (int i = 0; i < s.frames; ++i) {
+    const double v = std::sin(2 * M_PI * 440 * i / s.rate);
+    for (int c = 0; c < s.channels; ++c) PutSample(data, s, v);
+  }
+  data.insert(data.end(), s.strayBytes, 0);
+  Bytes b;
   Tag(b, "RIFF");
   Put32(b, 0);  // filled in below
   Tag(b, "WAVE");
-  Tag(b, "fmt ");
-  Put32(b, 16);
-  Put16(b, s.tag);
-  Put16(b, s.channels);
-  Put32(b, s.rate);
-  Put32(b, s.rate * s.channels * (s.bits / 8));
-  Put16(b, static_cast<uint16_t>(s.channels * (s.bits / 8)));
-  Put16(b, s.bits);
+  PutFormat(b, s, s.channels);
+  if (s.secondFormat) PutFormat(b, s, 5);
   if (s.extraChunk) {
     Tag(b, "LIST");
     Put32(b, 3);
     b.insert(b.end(), {'a', 'b', 'c', 0});  // odd length, padded
   }
+  if (s.factFrames) {
+    Tag(b, "fact");
+    Put32(b, 4);
+    Put32(b, *s.factFrames);
+  }
   Tag(b, "data");
   Put32(b, s.dataSizeLie ? s.dataSizeLie : static_cast<uint32_t>(data.size()));
   b.insert(b.end(), data.begin(), data.end());
-  const uint32_t riff = static_cast<uint32_t>(b.size() - 8);
+  if (data.size() & 1) b.push_back(0);
+  const uint32_t riff = s.riffSize.value_or(static_cast<uint32_t>(b.size() - 8));
   for (int i = 0; i < 4; ++i) b[4 + i] = static_cast<uint8_t>(riff >> (8 * i));
+  if (s.dropPad && (data.size() & 1)) b.pop_back();
+  b.insert(b.end(), s.trailingBytes, 0);
   return b;
 }
 
 // The classic hostile file: 136 bytes whose data chunk claims nearly 4 GiB.
-std::vector<uint8_t> LyingWav() {
+Bytes LyingWav() {
   WavSpec s;
   s.frames = 46;
   s.dataSizeLie = 0xFFFFFF00u;
@@ -88,50 +160,163 @@ std::vector<uint8_t> LyingWav() {
   return b;
 }
 
-TEST(WavCheckTest, OnlyWellFormedPlainSampleFilesPass) {
+// Four kinds that a fuzzing campaign found on Debian 13, where SDL_mixer 2.8 turned each into a
+// double free (see sdl_audio.cpp). The first is the campaign's own file: IEEE float, 5 channels
+// at 284194 Hz, a block align of 4 where a frame is 20 bytes, 48 bytes of data.
+const Bytes kCampaignFloat = {
+    0x52, 0x49, 0x46, 0x46, 0x54, 0x00, 0x00, 0x00, 0x57, 0x41, 0x56, 0x45, 0x66, 0x6d, 0x74, 0x20,
+    0x10, 0x00, 0x00, 0x00, 0x03, 0x00, 0x05, 0x00, 0x22, 0x56, 0x04, 0x00, 0x88, 0x58, 0x01, 0x00,
+    0x04, 0x00, 0x20, 0x00, 0x64, 0x61, 0x74, 0x61, 0x30, 0x00, 0x00, 0x00, 0x00, 0x00, 0x00, 0x00,
+    0x00, 0x00, 0xfa, 0x3c, 0x00, 0x20, 0x78, 0x3d, 0x74, 0x00, 0xa0, 0xb7, 0x3d, 0x00, 0x60, 0xf0,
+    0x3d, 0x00, 0xa8, 0x12, 0x3e, 0x00, 0xd0, 0x2a, 0x3e, 0x00, 0x48, 0x40, 0x8e, 0x00, 0xc0, 0x52,
+    0x3e, 0x00, 0xe8, 0x61, 0x46, 0x00, 0x88, 0x6d, 0x3e, 0x00, 0x68, 0x75, 0x3e,
+};
+
+struct Kind {
+  const char* what;
+  WavSpec spec;
+};
+
+// The other three campaign kinds, each with headers that agree: a few frames at a high rate
+// convert to none at the device's 48 kHz.
+std::vector<Kind> CampaignKinds() {
+  WavSpec pcm8;  // PCM, 8 bits, stereo, 192 kHz, 3 frames
+  pcm8.channels = 2, pcm8.bits = 8, pcm8.rate = 192000, pcm8.frames = 3;
+  WavSpec alaw;  // A-law, stereo, 57 kHz, 1 frame
+  alaw.tag = kALaw, alaw.channels = 2, alaw.bits = 8, alaw.rate = 57000, alaw.frames = 1;
+  alaw.formatLength = 18;
+  WavSpec pcm32;  // PCM, 32 bits, 5 channels, 88.2 kHz, a block align of 4, 12 "frames"
+  pcm32.channels = 5, pcm32.bits = 32, pcm32.rate = 88200, pcm32.frames = 2, pcm32.strayBytes = 8;
+  pcm32.blockAlign = 4, pcm32.byteRate = 88200;
+  return {{"PCM 8-bit stereo at 192 kHz, 3 frames", pcm8},
+          {"A-law stereo at 57 kHz, 1 frame", alaw},
+          {"PCM 32-bit, 5 channels, block align 4", pcm32}};
+}
+
+// Every form of sound a cue may take, each a tenth of a second long unless said.
+std::vector<Kind> CueKinds() {
+  std::vector<Kind> kinds;
+  const auto add = [&kinds](const char* what, auto change) {
+    WavSpec s;
+    change(s);
+    kinds.push_back({what, s});
+  };
+  add("mono 16-bit", [](WavSpec&) {});
+  add("stereo 16-bit", [](WavSpec& s) { s.channels = 2; });
+  add("an odd chunk before the data", [](WavSpec& s) { s.extraChunk = true; });
+  add("8-bit", [](WavSpec& s) { s.bits = 8; });
+  add("8-bit, odd length, its pad left off", [](WavSpec& s) { s.bits = 8, s.frames = 2205, s.dropPad = true; });
+  add("24-bit stereo", [](WavSpec& s) { s.bits = 24, s.channels = 2; });
+  add("32-bit", [](WavSpec& s) { s.bits = 32; });
+  add("float", [](WavSpec& s) { s.tag = kFloat, s.bits = 32, s.formatLength = 18; });
+  add("float, a 16-byte format", [](WavSpec& s) { s.tag = kFloat, s.bits = 32; });
+  add("A-law", [](WavSpec& s) { s.tag = kALaw, s.bits = 8, s.formatLength = 18; });
+  add("mu-law stereo", [](WavSpec& s) { s.tag = kMuLaw, s.bits = 8, s.channels = 2, s.formatLength = 18; });
+  add("extensible PCM", [](WavSpec& s) { s.tag = kExtensible; });
+  add("extensible 24 bits in 32", [](WavSpec& s) { s.tag = kExtensible, s.bits = 32, s.validBits = 24; });
+  add("extensible float stereo", [](WavSpec& s) { s.tag = kExtensible, s.subformat = kFloat, s.bits = 32, s.channels = 2; });
+  add("a fact chunk that counts the frames", [](WavSpec& s) { s.factFrames = 2205; });
+  add("bytes after the RIFF chunk", [](WavSpec& s) { s.trailingBytes = 7; });
+  add("8 kHz", [](WavSpec& s) { s.rate = 8000, s.frames = 800; });
+  add("44.1 kHz", [](WavSpec& s) { s.rate = 44100, s.frames = 4410; });
+  add("96 kHz stereo", [](WavSpec& s) { s.rate = 96000, s.frames = 9600, s.channels = 2; });
+  add("a millisecond at 96 kHz", [](WavSpec& s) { s.rate = 96000, s.frames = 96; });
+  add("half a minute at 8 kHz", [](WavSpec& s) { s.rate = 8000, s.frames = 8000 * 30; });
+  return kinds;
+}
+
+TEST(WavCheckTest, EveryFormACueMayTakePasses) {
+  for (const Kind& k : CueKinds()) {
+    const Bytes b = Wav(k.spec);
+    const auto sound = CheckWav(b.data(), b.size());
+    ASSERT_TRUE(sound.has_value()) << k.what;
+    EXPECT_EQ(sound->channels, k.spec.channels) << k.what;
+    EXPECT_EQ(sound->rate, k.spec.rate) << k.what;
+    EXPECT_EQ(sound->frames, static_cast<uint32_t>(k.spec.frames)) << k.what;
+  }
+}
+
+TEST(WavCheckTest, DamagedOrForeignFilesFail) {
   struct Case {
     const char* what;
-    std::vector<uint8_t> bytes;
-    bool sane;
+    Bytes bytes;
   };
-  WavSpec stereo;
-  stereo.channels = 2;
-  WavSpec padded;
-  padded.extraChunk = true;
-  WavSpec slow;
-  slow.rate = 1;
   WavSpec noChannels;
   noChannels.channels = 0;
   WavSpec adpcm;
   adpcm.tag = 2;
   WavSpec longOne;
   longOne.rate = 8000;
-  longOne.frames = 8000 * 31;
-  std::vector<uint8_t> notWave = Wav();
+  longOne.frames = 8000 * 30 + 1;
+  Bytes notWave = Wav();
   std::copy_n("AVI ", 4, notWave.begin() + 8);
-  std::vector<uint8_t> truncated = Wav();
+  Bytes truncated = Wav();
   truncated.resize(truncated.size() - 10);
-  std::vector<uint8_t> shortFormat = Wav();
+  Bytes shortFormat = Wav();
   shortFormat[16] = 12;
-  std::vector<uint8_t> text(200, 'x');
 
   const Case cases[] = {
-      {"mono 16-bit", Wav(), true},
-      {"stereo", Wav(stereo), true},
-      {"an odd chunk before the data", Wav(padded), true},
-      {"empty", {}, false},
-      {"not RIFF", text, false},
-      {"RIFF but not WAVE", notWave, false},
-      {"data size beyond the file", LyingWav(), false},
-      {"data cut short", truncated, false},
-      {"format chunk too short", shortFormat, false},
-      {"a rate of 1 Hz", Wav(slow), false},
-      {"no channels", Wav(noChannels), false},
-      {"compressed", Wav(adpcm), false},
-      {"over half a minute", Wav(longOne), false},
+      {"empty", {}},
+      {"not RIFF", Bytes(200, 'x')},
+      {"RIFF but not WAVE", notWave},
+      {"data size beyond the file", LyingWav()},
+      {"data cut short", truncated},
+      {"format chunk too short", shortFormat},
+      {"no channels", Wav(noChannels)},
+      {"compressed", Wav(adpcm)},
+      {"over half a minute", Wav(longOne)},
   };
-  for (const Case& c : cases) EXPECT_EQ(IsSaneWav(c.bytes.data(), c.bytes.size()), c.sane) << c.what;
+  for (const Case& c : cases) EXPECT_FALSE(IsSaneWav(c.bytes.data(), c.bytes.size())) << c.what;
   EXPECT_FALSE(IsSaneWav(nullptr, 100));
+}
+
+// Each field that disagrees with the others or with the data, and each form beyond what a cue
+// needs, is refused as damage is.
+TEST(WavCheckTest, FieldsThatDisagreeOrGoBeyondACueFail) {
+  std::vector<Kind> kinds = CampaignKinds();
+  const auto add = [&kinds](const char* what, auto change) {
+    WavSpec s;
+    change(s);
+    kinds.push_back({what, s});
+  };
+  add("3 channels", [](WavSpec& s) { s.channels = 3; });
+  add("5 channels", [](WavSpec& s) { s.channels = 5; });
+  add("8 channels", [](WavSpec& s) { s.channels = 8; });
+  add("a rate of 1 Hz", [](WavSpec& s) { s.rate = 1, s.frames = 1; });
+  add("4 kHz", [](WavSpec& s) { s.rate = 4000; });
+  add("192 kHz", [](WavSpec& s) { s.rate = 192000, s.frames = 19200; });
+  add("284 kHz", [](WavSpec& s) { s.rate = 284194, s.frames = 28419; });
+  add("12-bit PCM", [](WavSpec& s) { s.bits = 12; });
+  add("64-bit float", [](WavSpec& s) { s.tag = kFloat, s.bits = 64; });
+  add("16-bit A-law", [](WavSpec& s) { s.tag = kALaw, s.bits = 16; });
+  add("a block align of 1 for 16-bit mono", [](WavSpec& s) { s.blockAlign = 1; });
+  add("a block align of 4 for 16-bit mono", [](WavSpec& s) { s.blockAlign = 4; });
+  add("a byte rate one off", [](WavSpec& s) { s.byteRate = 22050 * 2 + 1; });
+  add("a byte rate of 0", [](WavSpec& s) { s.byteRate = 0; });
+  add("a byte left over past the last frame", [](WavSpec& s) { s.strayBytes = 1; });
+  add("3 bytes left over in stereo 16-bit", [](WavSpec& s) { s.channels = 2, s.strayBytes = 3; });
+  add("one frame at 44.1 kHz", [](WavSpec& s) { s.rate = 44100, s.frames = 1; });
+  add("one frame at 96 kHz", [](WavSpec& s) { s.rate = 96000, s.frames = 1; });
+  add("short of a millisecond at 96 kHz", [](WavSpec& s) { s.rate = 96000, s.frames = 95; });
+  add("a RIFF size beyond the file", [](WavSpec& s) { s.riffSize = 0xfffffff0u; });
+  add("a RIFF size of 0", [](WavSpec& s) { s.riffSize = 0; });
+  add("a RIFF size that ends inside the data", [](WavSpec& s) { s.riffSize = 1000; });
+  add("a RIFF size two past the file", [](WavSpec& s) { s.riffSize = 2 * 2205 + 36 + 2; });
+  add("a second format chunk", [](WavSpec& s) { s.secondFormat = true; });
+  add("a fact chunk of other frames", [](WavSpec& s) { s.factFrames = 1; });
+  add("a format chunk of 17 bytes", [](WavSpec& s) { s.formatLength = 17; });
+  add("extensible in a format chunk of 18 bytes", [](WavSpec& s) { s.tag = kExtensible, s.formatLength = 18; });
+  add("extensible of an unknown subformat", [](WavSpec& s) { s.tag = kExtensible, s.subformat = 2; });
+  add("extensible A-law", [](WavSpec& s) { s.tag = kExtensible, s.subformat = kALaw, s.bits = 8; });
+  add("extensible, more valid bits than stored", [](WavSpec& s) { s.tag = kExtensible, s.validBits = 24; });
+  add("extensible, no valid bits", [](WavSpec& s) { s.tag = kExtensible, s.validBits = 0; });
+  add("extensible 5 channels", [](WavSpec& s) { s.tag = kExtensible, s.channels = 5; });
+
+  EXPECT_FALSE(IsSaneWav(kCampaignFloat.data(), kCampaignFloat.size())) << "the campaign's float file";
+  for (const Kind& k : kinds) {
+    const Bytes b = Wav(k.spec);
+    EXPECT_FALSE(IsSaneWav(b.data(), b.size())) << k.what;
+  }
 }
 
 // The mixer open on SDL's disk driver, which writes the mixed output to a file.
@@ -251,6 +436,18 @@ TEST_F(DiskAudioTest, MissingOrDamagedFilesGiveNothing) {
   truncated.resize(truncated.size() - 100);
   EXPECT_EQ(_audio->LoadSound(File("cut.wav", truncated), 0), nullptr);
   EXPECT_EQ(_audio->PlaySound(nullptr), -1);
+}
+
+// Every form a cue may take reaches SDL's decoder and comes back as a sound.
+TEST_F(DiskAudioTest, EveryFormACueMayTakeLoads) {
+  for (const Kind& k : CueKinds()) EXPECT_NE(_audio->LoadSound(File("kind.wav", Wav(k.spec)), 0), nullptr) << k.what;
+}
+
+// On Debian 13 (SDL 2.32, SDL_mixer 2.8) each of these loaded, converted to nothing, and had its
+// buffer freed twice when the sound was dropped: AddressSanitizer stops the test there.
+TEST_F(DiskAudioTest, TheFuzzingCampaignsFilesGiveNothing) {
+  EXPECT_EQ(_audio->LoadSound(File("campaign.wav", kCampaignFloat), 0), nullptr);
+  for (const Kind& k : CampaignKinds()) EXPECT_EQ(_audio->LoadSound(File("kind.wav", Wav(k.spec)), 0), nullptr) << k.what;
 }
 
 // Real-time, or at the game's own nice level: never a weight that takes the main thread's share

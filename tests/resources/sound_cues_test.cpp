@@ -1,8 +1,10 @@
 // The generated sound cues, read back as the WAV files the game loads.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <cstdint>
+#include <cstdlib>
 #include <fstream>
 #include <iterator>
 #include <string>
@@ -13,7 +15,8 @@ namespace {
 const char* const kCues[] = {"place.wav", "blip1.wav", "match1.wav", "match2.wav", "noway.wav", "virus.wav"};
 
 struct Wav {
-  int format = 0, channels = 0, rate = 0, bits = 0;
+  int format = 0, channels = 0, rate = 0, bits = 0, byteRate = 0, blockAlign = 0;
+  size_t dataBytes = 0;
   std::vector<int16_t> samples;
 };
 
@@ -42,8 +45,11 @@ Wav Read(const std::string& name) {
       wav.format = static_cast<int>(Le(b, at + 8, 2));
       wav.channels = static_cast<int>(Le(b, at + 10, 2));
       wav.rate = static_cast<int>(Le(b, at + 12, 4));
+      wav.byteRate = static_cast<int>(Le(b, at + 16, 4));
+      wav.blockAlign = static_cast<int>(Le(b, at + 20, 2));
       wav.bits = static_cast<int>(Le(b, at + 22, 2));
     } else if (id == "data") {
+      wav.dataBytes = size;
       for (size_t i = 0; i + 1 < size; i += 2) wav.samples.push_back(static_cast<int16_t>(Le(b, at + 8 + i, 2)));
     }
     at += 8 + size + (size & 1);
@@ -59,6 +65,10 @@ TEST(SoundCues, AreShortMono16BitPcmThatStartAndEndInSilence) {
     EXPECT_EQ(wav.channels, 1);
     EXPECT_EQ(wav.bits, 16);
     EXPECT_TRUE(wav.rate == 44100 || wav.rate == 22050) << wav.rate;
+    // The header agrees with itself and with the data, as the game's WAV check requires.
+    EXPECT_EQ(wav.blockAlign, 2);
+    EXPECT_EQ(wav.byteRate, wav.rate * 2);
+    EXPECT_EQ(wav.dataBytes % 2, 0u);
     ASSERT_GT(wav.rate, 0);
     ASSERT_FALSE(wav.samples.empty());
     const double seconds = static_cast<double>(wav.samples.size()) / wav.rate;

@@ -1,5 +1,6 @@
 // Damages a copy of the game's folder in one named way: the sprite sheet or the sound cues
-// missing, emptied, cut short, replaced by other bytes or by a named pipe, or with headers that lie.
+// missing, emptied, cut short, replaced by other bytes or by a named pipe, with headers that lie
+// or disagree, or in forms beyond what a cue needs.
 #include <sys/stat.h>
 #include <zlib.h>
 
@@ -60,13 +61,17 @@ void LieAboutSheetSize(const fs::path& sheet, uint32_t width, uint32_t height) {
   Write(sheet, png);
 }
 
+uint32_t Get32(const Bytes& b, size_t at) {
+  return static_cast<uint32_t>(b[at]) | static_cast<uint32_t>(b[at + 1]) << 8 |
+         static_cast<uint32_t>(b[at + 2]) << 16 | static_cast<uint32_t>(b[at + 3]) << 24;
+}
+
 // Offset of a RIFF chunk's header in a WAV file, or 0 if it is not there.
 size_t FindChunk(const Bytes& wav, const char* id) {
   size_t at = 12;
   while (at + 8 <= wav.size()) {
     if (std::memcmp(&wav[at], id, 4) == 0) return at;
-    uint32_t length = static_cast<uint32_t>(wav[at + 4]) | static_cast<uint32_t>(wav[at + 5]) << 8 |
-                      static_cast<uint32_t>(wav[at + 6]) << 16 | static_cast<uint32_t>(wav[at + 7]) << 24;
+    uint32_t length = Get32(wav, at + 4);
     at += 8 + length + (length & 1);
   }
   throw std::runtime_error(std::string("no ") + id + " chunk");
@@ -90,6 +95,98 @@ void LieInWavHeaders(const fs::path& sounds) {
     size_t data = FindChunk(w, "data");
     Put32(w, data + 4, static_cast<uint32_t>(w.size() - data - 8 + 1), false);
   });
+}
+
+// Four kinds of cue that a fuzzing campaign found on Debian 13: SDL_mixer 2.8 converted each to
+// nothing and freed its buffer twice, and the game crashed as it quit. The first is the
+// campaign's own file: IEEE float, 5 channels at 284194 Hz, a block align of 4 where a frame is
+// 20 bytes, 48 bytes of data.
+const Bytes kCampaignFloat = {
+    0x52, 0x49, 0x46, 0x46, 0x54, 0x00, 0x00, 0x00, 0x57, 0x41, 0x56, 0x45, 0x66, 0x6d, 0x74, 0x20,
+    0x10, 0x00, 0x00, 0x00, 0x03, 0x00, 0x05, 0x00, 0x22, 0x56, 0x04, 0x00, 0x88, 0x58, 0x01, 0x00,
+    0x04, 0x00, 0x20, 0x00, 0x64, 0x61, 0x74, 0x61, 0x30, 0x00, 0x00, 0x00, 0x00, 0x00, 0x00, 0x00,
+    0x00, 0x00, 0xfa, 0x3c, 0x00, 0x20, 0x78, 0x3d, 0x74, 0x00, 0xa0, 0xb7, 0x3d, 0x00, 0x60, 0xf0,
+    0x3d, 0x00, 0xa8, 0x12, 0x3e, 0x00, 0xd0, 0x2a, 0x3e, 0x00, 0x48, 0x40, 0x8e, 0x00, 0xc0, 0x52,
+    0x3e, 0x00, 0xe8, 0x61, 0x46, 0x00, 0x88, 0x6d, 0x3e, 0x00, 0x68, 0x75, 0x3e,
+};
+
+void Append16(Bytes& b, uint16_t v) {
+  b.push_back(static_cast<uint8_t>(v));
+  b.push_back(static_cast<uint8_t>(v >> 8));
+}
+void Append32(Bytes& b, uint32_t v) {
+  for (int i = 0; i < 4; ++i) b.push_back(static_cast<uint8_t>(v >> (8 * i)));
+}
+void AppendId(Bytes& b, const char* id) { b.insert(b.end(), id, id + 4); }
+
+// A format chunk whose fields are written as given. A-law and float take the 18-byte form.
+struct WavFormat {
+  uint16_t tag, channels;
+  uint32_t rate;
+  uint16_t bits;
+  uint16_t blockAlign = 0;  // 0: channels x bytes per sample
+  uint32_t byteRate = 0;    // 0: rate x block align
+};
+Bytes FormatChunk(const WavFormat& f) {
+  const uint16_t align = f.blockAlign ? f.blockAlign : static_cast<uint16_t>(f.channels * (f.bits / 8));
+  const bool extended = f.tag != 1;
+  Bytes b;
+  AppendId(b, "fmt ");
+  Append32(b, extended ? 18 : 16);
+  Append16(b, f.tag);
+  Append16(b, f.channels);
+  Append32(b, f.rate);
+  Append32(b, f.byteRate ? f.byteRate : f.rate * align);
+  Append16(b, align);
+  Append16(b, f.bits);
+  if (extended) Append16(b, 0);
+  return b;
+}
+
+// A whole WAV file of one format over `dataBytes` of a quiet ramp, its sizes true.
+Bytes MakeWav(const WavFormat& format, size_t dataBytes) {
+  Bytes b;
+  AppendId(b, "RIFF");
+  Append32(b, 0);
+  AppendId(b, "WAVE");
+  const Bytes fmt = FormatChunk(format);
+  b.insert(b.end(), fmt.begin(), fmt.end());
+  AppendId(b, "data");
+  Append32(b, static_cast<uint32_t>(dataBytes));
+  for (size_t i = 0; i < dataBytes; ++i) b.push_back(static_cast<uint8_t>(0x70 + i % 32));
+  if (dataBytes & 1) b.push_back(0);
+  Put32(b, 4, static_cast<uint32_t>(b.size() - 8), false);
+  return b;
+}
+
+// Each cue has one field that disagrees with the others or with its data.
+void FieldsDisagree(const fs::path& sounds) {
+  Change(sounds / "place.wav", [](Bytes& w) { Put16(w, FindChunk(w, "fmt ") + 8 + 12, 4); });  // block align
+  Change(sounds / "blip1.wav", [](Bytes& w) {  // byte rate one off
+    const size_t byteRate = FindChunk(w, "fmt ") + 8 + 8;
+    Put32(w, byteRate, Get32(w, byteRate) + 1, false);
+  });
+  Change(sounds / "match1.wav", [](Bytes& w) {  // a byte past the last frame, padded
+    const size_t data = FindChunk(w, "data");
+    const uint32_t length = static_cast<uint32_t>(w.size() - data - 8);
+    Put32(w, data + 4, length + 1, false);
+    w.insert(w.end(), {0, 0});
+    Put32(w, 4, static_cast<uint32_t>(w.size() - 8), false);
+  });
+  Change(sounds / "match2.wav", [](Bytes& w) {  // a second format, the campaign's, after the first
+    const Bytes second = FormatChunk({3, 5, 284194, 32});
+    w.insert(w.begin() + static_cast<long>(FindChunk(w, "data")), second.begin(), second.end());
+    Put32(w, 4, static_cast<uint32_t>(w.size() - 8), false);
+  });
+  Change(sounds / "noway.wav", [](Bytes& w) {  // a fact chunk that counts one frame
+    Bytes fact;
+    AppendId(fact, "fact");
+    Append32(fact, 4);
+    Append32(fact, 1);
+    w.insert(w.begin() + static_cast<long>(FindChunk(w, "data")), fact.begin(), fact.end());
+    Put32(w, 4, static_cast<uint32_t>(w.size() - 8), false);
+  });
+  Change(sounds / "virus.wav", [](Bytes& w) { Put32(w, 4, 1000, false); });  // the RIFF ends inside the data
 }
 
 void FifteenCells(const fs::path& sheet) {
@@ -259,6 +356,16 @@ int main(int argc, char** argv) {
       {"cue-not-wav", [&] { Write(sounds / "blip1.wav", Read(sheet)); }},
       {"cue-lying-header", [&] { LieInWavHeaders(sounds); }},
       {"cue-fifo", [&] { Fifo(sounds / "noway.wav"); }},
+      // The fuzzing campaign's four kinds, each as a cue the game loads. Which cue each takes
+      // matters to a build without the sanitizers: there the second free crashed the game as it
+      // quit from these places on Debian 13, where from others it freed memory nothing used again.
+      {"cue-float-5ch", [&] { Write(sounds / "blip1.wav", kCampaignFloat); }},
+      // 3 frames of 8-bit stereo at 192 kHz, and 1 of A-law stereo at 57 kHz, their headers true.
+      {"cue-pcm8-stereo-192k", [&] { Write(sounds / "match2.wav", MakeWav({1, 2, 192000, 8}, 6)); }},
+      {"cue-alaw-stereo-57k", [&] { Write(sounds / "match1.wav", MakeWav({6, 2, 57000, 8}, 2)); }},
+      // 5 channels of 32 bits, a block align of 4 and a byte rate to match it.
+      {"cue-pcm32-5ch", [&] { Write(sounds / "noway.wav", MakeWav({1, 5, 88200, 32, 4, 88200}, 48)); }},
+      {"cue-fields-disagree", [&] { FieldsDisagree(sounds); }},
   };
   auto it = damages.find(damage);
   if (it == damages.end()) {
