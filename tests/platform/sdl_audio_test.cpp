@@ -44,7 +44,7 @@ void Tag(Bytes& b, const char* tag) { b.insert(b.end(), tag, tag + 4); }
 
 constexpr uint16_t kPcm = 1, kFloat = 3, kALaw = 6, kMuLaw = 7, kExtensible = 0xFFFE;
 
-struct WavSpec {
+struct WavForm {
   uint16_t tag = kPcm;
   uint16_t channels = 1;
   uint32_t rate = 22050;
@@ -67,10 +67,10 @@ struct WavSpec {
   size_t trailingBytes = 0;               // bytes after the RIFF chunk
 };
 
-uint16_t FormatTag(const WavSpec& s) { return s.tag == kExtensible ? s.subformat : s.tag; }
+uint16_t FormatTag(const WavForm& s) { return s.tag == kExtensible ? s.subformat : s.tag; }
 
 // One sample of a sine tone of 440 Hz in the file's encoding.
-void PutSample(Bytes& b, const WavSpec& s, double v) {
+void PutSample(Bytes& b, const WavForm& s, double v) {
   const auto i16 = static_cast<int16_t>(s.amplitude * v);
   switch (FormatTag(s)) {
     case kFloat: {
@@ -95,7 +95,7 @@ void PutSample(Bytes& b, const WavSpec& s, double v) {
   }
 }
 
-void PutFormat(Bytes& b, const WavSpec& s, uint16_t channels) {
+void PutFormat(Bytes& b, const WavForm& s, uint16_t channels) {
   const uint16_t length = s.formatLength.value_or(s.tag == kExtensible ? 40 : 16);
   const auto align = static_cast<uint16_t>(channels * (s.bits / 8));
   Tag(b, "fmt ");
@@ -116,7 +116,7 @@ void PutFormat(Bytes& b, const WavSpec& s, uint16_t channels) {
 }
 
 // A sine tone of 440 Hz as a WAV file.
-Bytes Wav(const WavSpec& s = {}) {
+Bytes Wav(const WavForm& s = {}) {
   Bytes data;
   for (int i = 0; i < s.frames; ++i) {
     const double v = std::sin(2 * M_PI * 440 * i / s.rate);
@@ -152,7 +152,7 @@ Bytes Wav(const WavSpec& s = {}) {
 
 // The classic hostile file: 136 bytes whose data chunk claims nearly 4 GiB.
 Bytes LyingWav() {
-  WavSpec s;
+  WavForm s;
   s.frames = 46;
   s.dataSizeLie = 0xFFFFFF00u;
   auto b = Wav(s);
@@ -174,18 +174,18 @@ const Bytes kCampaignFloat = {
 
 struct Kind {
   const char* what;
-  WavSpec spec;
+  WavForm form;
 };
 
 // The other three campaign kinds, each with headers that agree: a few frames at a high rate
 // convert to none at the device's 48 kHz.
 std::vector<Kind> CampaignKinds() {
-  WavSpec pcm8;  // PCM, 8 bits, stereo, 192 kHz, 3 frames
+  WavForm pcm8;  // PCM, 8 bits, stereo, 192 kHz, 3 frames
   pcm8.channels = 2, pcm8.bits = 8, pcm8.rate = 192000, pcm8.frames = 3;
-  WavSpec alaw;  // A-law, stereo, 57 kHz, 1 frame
+  WavForm alaw;  // A-law, stereo, 57 kHz, 1 frame
   alaw.tag = kALaw, alaw.channels = 2, alaw.bits = 8, alaw.rate = 57000, alaw.frames = 1;
   alaw.formatLength = 18;
-  WavSpec pcm32;  // PCM, 32 bits, 5 channels, 88.2 kHz, a block align of 4, 12 "frames"
+  WavForm pcm32;  // PCM, 32 bits, 5 channels, 88.2 kHz, a block align of 4, 12 "frames"
   pcm32.channels = 5, pcm32.bits = 32, pcm32.rate = 88200, pcm32.frames = 2, pcm32.strayBytes = 8;
   pcm32.blockAlign = 4, pcm32.byteRate = 88200;
   return {{"PCM 8-bit stereo at 192 kHz, 3 frames", pcm8},
@@ -197,42 +197,42 @@ std::vector<Kind> CampaignKinds() {
 std::vector<Kind> CueKinds() {
   std::vector<Kind> kinds;
   const auto add = [&kinds](const char* what, auto change) {
-    WavSpec s;
+    WavForm s;
     change(s);
     kinds.push_back({what, s});
   };
-  add("mono 16-bit", [](WavSpec&) {});
-  add("stereo 16-bit", [](WavSpec& s) { s.channels = 2; });
-  add("an odd chunk before the data", [](WavSpec& s) { s.extraChunk = true; });
-  add("8-bit", [](WavSpec& s) { s.bits = 8; });
-  add("8-bit, odd length, its pad left off", [](WavSpec& s) { s.bits = 8, s.frames = 2205, s.dropPad = true; });
-  add("24-bit stereo", [](WavSpec& s) { s.bits = 24, s.channels = 2; });
-  add("32-bit", [](WavSpec& s) { s.bits = 32; });
-  add("float", [](WavSpec& s) { s.tag = kFloat, s.bits = 32, s.formatLength = 18; });
-  add("float, a 16-byte format", [](WavSpec& s) { s.tag = kFloat, s.bits = 32; });
-  add("A-law", [](WavSpec& s) { s.tag = kALaw, s.bits = 8, s.formatLength = 18; });
-  add("mu-law stereo", [](WavSpec& s) { s.tag = kMuLaw, s.bits = 8, s.channels = 2, s.formatLength = 18; });
-  add("extensible PCM", [](WavSpec& s) { s.tag = kExtensible; });
-  add("extensible 24 bits in 32", [](WavSpec& s) { s.tag = kExtensible, s.bits = 32, s.validBits = 24; });
-  add("extensible float stereo", [](WavSpec& s) { s.tag = kExtensible, s.subformat = kFloat, s.bits = 32, s.channels = 2; });
-  add("a fact chunk that counts the frames", [](WavSpec& s) { s.factFrames = 2205; });
-  add("bytes after the RIFF chunk", [](WavSpec& s) { s.trailingBytes = 7; });
-  add("8 kHz", [](WavSpec& s) { s.rate = 8000, s.frames = 800; });
-  add("44.1 kHz", [](WavSpec& s) { s.rate = 44100, s.frames = 4410; });
-  add("96 kHz stereo", [](WavSpec& s) { s.rate = 96000, s.frames = 9600, s.channels = 2; });
-  add("a millisecond at 96 kHz", [](WavSpec& s) { s.rate = 96000, s.frames = 96; });
-  add("half a minute at 8 kHz", [](WavSpec& s) { s.rate = 8000, s.frames = 8000 * 30; });
+  add("mono 16-bit", [](WavForm&) {});
+  add("stereo 16-bit", [](WavForm& s) { s.channels = 2; });
+  add("an odd chunk before the data", [](WavForm& s) { s.extraChunk = true; });
+  add("8-bit", [](WavForm& s) { s.bits = 8; });
+  add("8-bit, odd length, its pad left off", [](WavForm& s) { s.bits = 8, s.frames = 2205, s.dropPad = true; });
+  add("24-bit stereo", [](WavForm& s) { s.bits = 24, s.channels = 2; });
+  add("32-bit", [](WavForm& s) { s.bits = 32; });
+  add("float", [](WavForm& s) { s.tag = kFloat, s.bits = 32, s.formatLength = 18; });
+  add("float, a 16-byte format", [](WavForm& s) { s.tag = kFloat, s.bits = 32; });
+  add("A-law", [](WavForm& s) { s.tag = kALaw, s.bits = 8, s.formatLength = 18; });
+  add("mu-law stereo", [](WavForm& s) { s.tag = kMuLaw, s.bits = 8, s.channels = 2, s.formatLength = 18; });
+  add("extensible PCM", [](WavForm& s) { s.tag = kExtensible; });
+  add("extensible 24 bits in 32", [](WavForm& s) { s.tag = kExtensible, s.bits = 32, s.validBits = 24; });
+  add("extensible float stereo", [](WavForm& s) { s.tag = kExtensible, s.subformat = kFloat, s.bits = 32, s.channels = 2; });
+  add("a fact chunk that counts the frames", [](WavForm& s) { s.factFrames = 2205; });
+  add("bytes after the RIFF chunk", [](WavForm& s) { s.trailingBytes = 7; });
+  add("8 kHz", [](WavForm& s) { s.rate = 8000, s.frames = 800; });
+  add("44.1 kHz", [](WavForm& s) { s.rate = 44100, s.frames = 4410; });
+  add("96 kHz stereo", [](WavForm& s) { s.rate = 96000, s.frames = 9600, s.channels = 2; });
+  add("a millisecond at 96 kHz", [](WavForm& s) { s.rate = 96000, s.frames = 96; });
+  add("half a minute at 8 kHz", [](WavForm& s) { s.rate = 8000, s.frames = 8000 * 30; });
   return kinds;
 }
 
 TEST(WavCheckTest, EveryFormACueMayTakePasses) {
   for (const Kind& k : CueKinds()) {
-    const Bytes b = Wav(k.spec);
+    const Bytes b = Wav(k.form);
     const auto sound = CheckWav(b.data(), b.size());
     ASSERT_TRUE(sound.has_value()) << k.what;
-    EXPECT_EQ(sound->channels, k.spec.channels) << k.what;
-    EXPECT_EQ(sound->rate, k.spec.rate) << k.what;
-    EXPECT_EQ(sound->frames, static_cast<uint32_t>(k.spec.frames)) << k.what;
+    EXPECT_EQ(sound->channels, k.form.channels) << k.what;
+    EXPECT_EQ(sound->rate, k.form.rate) << k.what;
+    EXPECT_EQ(sound->frames, static_cast<uint32_t>(k.form.frames)) << k.what;
   }
 }
 
@@ -241,11 +241,11 @@ TEST(WavCheckTest, DamagedOrForeignFilesFail) {
     const char* what;
     Bytes bytes;
   };
-  WavSpec noChannels;
+  WavForm noChannels;
   noChannels.channels = 0;
-  WavSpec adpcm;
+  WavForm adpcm;
   adpcm.tag = 2;
-  WavSpec longOne;
+  WavForm longOne;
   longOne.rate = 8000;
   longOne.frames = 8000 * 30 + 1;
   Bytes notWave = Wav();
@@ -275,46 +275,46 @@ TEST(WavCheckTest, DamagedOrForeignFilesFail) {
 TEST(WavCheckTest, FieldsThatDisagreeOrGoBeyondACueFail) {
   std::vector<Kind> kinds = CampaignKinds();
   const auto add = [&kinds](const char* what, auto change) {
-    WavSpec s;
+    WavForm s;
     change(s);
     kinds.push_back({what, s});
   };
-  add("3 channels", [](WavSpec& s) { s.channels = 3; });
-  add("5 channels", [](WavSpec& s) { s.channels = 5; });
-  add("8 channels", [](WavSpec& s) { s.channels = 8; });
-  add("a rate of 1 Hz", [](WavSpec& s) { s.rate = 1, s.frames = 1; });
-  add("4 kHz", [](WavSpec& s) { s.rate = 4000; });
-  add("192 kHz", [](WavSpec& s) { s.rate = 192000, s.frames = 19200; });
-  add("284 kHz", [](WavSpec& s) { s.rate = 284194, s.frames = 28419; });
-  add("12-bit PCM", [](WavSpec& s) { s.bits = 12; });
-  add("64-bit float", [](WavSpec& s) { s.tag = kFloat, s.bits = 64; });
-  add("16-bit A-law", [](WavSpec& s) { s.tag = kALaw, s.bits = 16; });
-  add("a block align of 1 for 16-bit mono", [](WavSpec& s) { s.blockAlign = 1; });
-  add("a block align of 4 for 16-bit mono", [](WavSpec& s) { s.blockAlign = 4; });
-  add("a byte rate one off", [](WavSpec& s) { s.byteRate = 22050 * 2 + 1; });
-  add("a byte rate of 0", [](WavSpec& s) { s.byteRate = 0; });
-  add("a byte left over past the last frame", [](WavSpec& s) { s.strayBytes = 1; });
-  add("3 bytes left over in stereo 16-bit", [](WavSpec& s) { s.channels = 2, s.strayBytes = 3; });
-  add("one frame at 44.1 kHz", [](WavSpec& s) { s.rate = 44100, s.frames = 1; });
-  add("one frame at 96 kHz", [](WavSpec& s) { s.rate = 96000, s.frames = 1; });
-  add("short of a millisecond at 96 kHz", [](WavSpec& s) { s.rate = 96000, s.frames = 95; });
-  add("a RIFF size beyond the file", [](WavSpec& s) { s.riffSize = 0xfffffff0u; });
-  add("a RIFF size of 0", [](WavSpec& s) { s.riffSize = 0; });
-  add("a RIFF size that ends inside the data", [](WavSpec& s) { s.riffSize = 1000; });
-  add("a RIFF size two past the file", [](WavSpec& s) { s.riffSize = 2 * 2205 + 36 + 2; });
-  add("a second format chunk", [](WavSpec& s) { s.secondFormat = true; });
-  add("a fact chunk of other frames", [](WavSpec& s) { s.factFrames = 1; });
-  add("a format chunk of 17 bytes", [](WavSpec& s) { s.formatLength = 17; });
-  add("extensible in a format chunk of 18 bytes", [](WavSpec& s) { s.tag = kExtensible, s.formatLength = 18; });
-  add("extensible of an unknown subformat", [](WavSpec& s) { s.tag = kExtensible, s.subformat = 2; });
-  add("extensible A-law", [](WavSpec& s) { s.tag = kExtensible, s.subformat = kALaw, s.bits = 8; });
-  add("extensible, more valid bits than stored", [](WavSpec& s) { s.tag = kExtensible, s.validBits = 24; });
-  add("extensible, no valid bits", [](WavSpec& s) { s.tag = kExtensible, s.validBits = 0; });
-  add("extensible 5 channels", [](WavSpec& s) { s.tag = kExtensible, s.channels = 5; });
+  add("3 channels", [](WavForm& s) { s.channels = 3; });
+  add("5 channels", [](WavForm& s) { s.channels = 5; });
+  add("8 channels", [](WavForm& s) { s.channels = 8; });
+  add("a rate of 1 Hz", [](WavForm& s) { s.rate = 1, s.frames = 1; });
+  add("4 kHz", [](WavForm& s) { s.rate = 4000; });
+  add("192 kHz", [](WavForm& s) { s.rate = 192000, s.frames = 19200; });
+  add("284 kHz", [](WavForm& s) { s.rate = 284194, s.frames = 28419; });
+  add("12-bit PCM", [](WavForm& s) { s.bits = 12; });
+  add("64-bit float", [](WavForm& s) { s.tag = kFloat, s.bits = 64; });
+  add("16-bit A-law", [](WavForm& s) { s.tag = kALaw, s.bits = 16; });
+  add("a block align of 1 for 16-bit mono", [](WavForm& s) { s.blockAlign = 1; });
+  add("a block align of 4 for 16-bit mono", [](WavForm& s) { s.blockAlign = 4; });
+  add("a byte rate one off", [](WavForm& s) { s.byteRate = 22050 * 2 + 1; });
+  add("a byte rate of 0", [](WavForm& s) { s.byteRate = 0; });
+  add("a byte left over past the last frame", [](WavForm& s) { s.strayBytes = 1; });
+  add("3 bytes left over in stereo 16-bit", [](WavForm& s) { s.channels = 2, s.strayBytes = 3; });
+  add("one frame at 44.1 kHz", [](WavForm& s) { s.rate = 44100, s.frames = 1; });
+  add("one frame at 96 kHz", [](WavForm& s) { s.rate = 96000, s.frames = 1; });
+  add("short of a millisecond at 96 kHz", [](WavForm& s) { s.rate = 96000, s.frames = 95; });
+  add("a RIFF size beyond the file", [](WavForm& s) { s.riffSize = 0xfffffff0u; });
+  add("a RIFF size of 0", [](WavForm& s) { s.riffSize = 0; });
+  add("a RIFF size that ends inside the data", [](WavForm& s) { s.riffSize = 1000; });
+  add("a RIFF size two past the file", [](WavForm& s) { s.riffSize = 2 * 2205 + 36 + 2; });
+  add("a second format chunk", [](WavForm& s) { s.secondFormat = true; });
+  add("a fact chunk of other frames", [](WavForm& s) { s.factFrames = 1; });
+  add("a format chunk of 17 bytes", [](WavForm& s) { s.formatLength = 17; });
+  add("extensible in a format chunk of 18 bytes", [](WavForm& s) { s.tag = kExtensible, s.formatLength = 18; });
+  add("extensible of an unknown subformat", [](WavForm& s) { s.tag = kExtensible, s.subformat = 2; });
+  add("extensible A-law", [](WavForm& s) { s.tag = kExtensible, s.subformat = kALaw, s.bits = 8; });
+  add("extensible, more valid bits than stored", [](WavForm& s) { s.tag = kExtensible, s.validBits = 24; });
+  add("extensible, no valid bits", [](WavForm& s) { s.tag = kExtensible, s.validBits = 0; });
+  add("extensible 5 channels", [](WavForm& s) { s.tag = kExtensible, s.channels = 5; });
 
   EXPECT_FALSE(IsSaneWav(kCampaignFloat.data(), kCampaignFloat.size())) << "the campaign's float file";
   for (const Kind& k : kinds) {
-    const Bytes b = Wav(k.spec);
+    const Bytes b = Wav(k.form);
     EXPECT_FALSE(IsSaneWav(b.data(), b.size())) << k.what;
   }
 }
@@ -416,7 +416,7 @@ TEST_F(DiskAudioTest, TwoPlaysOfOneCueOverlap) {
 }
 
 TEST_F(DiskAudioTest, EveryChannelBusyMakesMoreInsteadOfDroppingACue) {
-  WavSpec longer;
+  WavForm longer;
   longer.frames = 22050;
   auto sound = _audio->LoadSound(File("long.wav", Wav(longer)), 0);
   ASSERT_NE(sound, nullptr);
@@ -440,14 +440,14 @@ TEST_F(DiskAudioTest, MissingOrDamagedFilesGiveNothing) {
 
 // Every form a cue may take reaches SDL's decoder and comes back as a sound.
 TEST_F(DiskAudioTest, EveryFormACueMayTakeLoads) {
-  for (const Kind& k : CueKinds()) EXPECT_NE(_audio->LoadSound(File("kind.wav", Wav(k.spec)), 0), nullptr) << k.what;
+  for (const Kind& k : CueKinds()) EXPECT_NE(_audio->LoadSound(File("kind.wav", Wav(k.form)), 0), nullptr) << k.what;
 }
 
 // On Debian 13 (SDL 2.32, SDL_mixer 2.8) each of these loaded, converted to nothing, and had its
 // buffer freed twice when the sound was dropped: AddressSanitizer stops the test there.
 TEST_F(DiskAudioTest, TheFuzzingCampaignsFilesGiveNothing) {
   EXPECT_EQ(_audio->LoadSound(File("campaign.wav", kCampaignFloat), 0), nullptr);
-  for (const Kind& k : CampaignKinds()) EXPECT_EQ(_audio->LoadSound(File("kind.wav", Wav(k.spec)), 0), nullptr) << k.what;
+  for (const Kind& k : CampaignKinds()) EXPECT_EQ(_audio->LoadSound(File("kind.wav", Wav(k.form)), 0), nullptr) << k.what;
 }
 
 // Real-time, or at the game's own nice level: never a weight that takes the main thread's share
