@@ -117,6 +117,23 @@ bool PulsePossible() {
          Exists("/var/run/pulse/native") || OnPath("pulseaudio");
 }
 
+// SDL asks libdbus for the session bus as it starts, and libdbus, finding no address in the
+// environment and no bus socket in the runtime folder, runs dbus-launch, which starts a bus that
+// outlives the game. A session's own bus is found where libdbus looks for it; with none there,
+// the game's process (and any dialog program it starts) is given an address that reaches no bus,
+// so nothing is started, and SDL does without, as it does where libdbus is missing.
+void KeepToARunningSessionBus() {
+  const char* address = std::getenv("DBUS_SESSION_BUS_ADDRESS");
+  if (address && *address) return;
+  // libdbus's own test for the runtime folder's bus: a socket of this user's.
+  if (const char* runtime = std::getenv("XDG_RUNTIME_DIR")) {
+    struct stat info {};
+    const std::string bus = std::string(runtime) + "/bus";
+    if (lstat(bus.c_str(), &info) == 0 && info.st_uid == getuid() && S_ISSOCK(info.st_mode)) return;
+  }
+  setenv("DBUS_SESSION_BUS_ADDRESS", "disabled:", 1);
+}
+
 // ALSA writes every failed probe of a missing card to stderr; the game runs silent instead.
 void QuietAlsa(const char*, int, const char*, int, const char*, ...) {}
 
@@ -155,6 +172,7 @@ int Start(int argc, char** argv) {
   if (gBackends) return 0;
   OpenStandardStreams();
   snd_lib_error_set_handler(QuietAlsa);
+  KeepToARunningSessionBus();
   if (!WaylandPossible()) SDL_SetHint(SDL_HINT_VIDEODRIVER, "x11");
   // SDL's other drivers for this system, in its own order; a driver set from outside still wins.
   if (!PulsePossible()) SDL_SetHint(SDL_HINT_AUDIODRIVER, "alsa,sndio,jack,pipewire,dsp");

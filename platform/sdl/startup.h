@@ -5,7 +5,9 @@ namespace platform::sdl {
 
 // Opens fds 0, 1 and 2 on /dev/null where they are closed; keeps the libraries quiet (ALSA's
 // error printer off, no Wayland probe where no compositor can be, no PulseAudio client where no
-// server can be); makes the folder that holds the executable the working directory, so
+// server can be, no session bus started where none runs: DBUS_SESSION_BUS_ADDRESS is set to
+// "disabled:" for this process and its children unless it names a bus or the runtime folder
+// holds one); makes the folder that holds the executable the working directory, so
 // resources beside it are found from anywhere; starts SDL's video and events; refuses to run
 // unseen (no display, or only SDL's offscreen or dummy video driver): a line on stderr and a
 // non-zero result; on X11, a lost connection ends the process at once with one line on stderr

@@ -1,9 +1,11 @@
 // A stand-in game for the start-up tests: starts the platform, reports, opens the window, asks
-// something of a window that is gone (as SDL may of a closed notice), quits.
+// something of a window that is gone (as SDL may of a closed notice), quits. The session bus it
+// reports is the address a program it starts would be given.
 #include <X11/Xlib.h>
 #include <unistd.h>
 
 #include <cstdio>
+#include <cstdlib>
 #include <string>
 
 #include "platform/graphics.h"
@@ -14,6 +16,8 @@ int main(int argc, char** argv) {
   if (int status = platform::sdl::Start(argc, argv)) return status;
   char cwd[4096];
   std::printf("cwd=%s\n", getcwd(cwd, sizeof cwd) ? cwd : "?");
+  const char* bus = std::getenv("DBUS_SESSION_BUS_ADDRESS");
+  std::printf("session-bus=%s\n", bus ? bus : "(unset)");
   platform::SetAppTitle("Probe");
   std::printf("window=%d\n", platform::OpenWindow(800, 600, 0, 60, 0));
   platform::Cls();

@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
 # The real game played for a few seconds under strace: it opens no file for writing and changes
-# no file outside the system's own temporary, device and process files, and its only sockets go
-# to the X display, the sound server and the desktop bus on this machine.
+# no file outside the system's own temporary, device and process files, its only sockets go to
+# the X display, the sound server and the desktop bus on this machine, and it runs no program
+# (no dbus-launch starting a bus that would outlive it, which strace would wait for).
 # Usage: nothing_written_test.sh <pipvane>
 source "$(dirname "$0")/lib.sh"
 
@@ -15,7 +16,7 @@ strace --seccomp-bpf -f -o /dev/null true 2>/dev/null && seccomp=(--seccomp-bpf)
 cat >"$WORK/traced" <<EOF
 #!/usr/bin/env bash
 exec strace -f -qq ${seccomp[*]} -o "$TRACE" \
-  -e trace=open,openat,openat2,creat,rename,renameat,renameat2,unlink,unlinkat,mkdir,mkdirat,rmdir,link,linkat,symlink,symlinkat,truncate,chmod,fchmodat,mknod,mknodat,socket,connect,bind,listen,sendto,sendmsg \
+  -e trace=execve,execveat,open,openat,openat2,creat,rename,renameat,renameat2,unlink,unlinkat,mkdir,mkdirat,rmdir,link,linkat,symlink,symlinkat,truncate,chmod,fchmodat,mknod,mknodat,socket,connect,bind,listen,sendto,sendmsg \
   "$REAL_GAME"
 EOF
 chmod +x "$WORK/traced"
@@ -38,6 +39,10 @@ settle 1
 quit_by_escape
 check "Escape ends the game with status 0 (got $EXIT_STATUS)" test "$EXIT_STATUS" = 0
 check "the trace was written" test -s "$TRACE"
+
+# The first is strace starting the game; every other, found or not, is a program the game ran.
+programs=$(grep -E '^[0-9]+ +execve(at)?\(' "$TRACE" | tail -n +2 | grep -oE 'execve(at)?\([^,]*' | sort -u | tr '\n' ' ' || true)
+check "it runs no other program${programs:+: $programs}" test -z "$programs"
 
 home=${HOME:-/nonexistent}
 xauth_file=${XAUTHORITY:-$home/.Xauthority}
