@@ -9,22 +9,26 @@ jobs=$(nproc)
 # Everything the run keeps for itself (logs, the tests' temporary folders) goes in one folder of
 # its own, removed at the end, also when a step fails or the run is stopped.
 scratch=$(mktemp -d "${TMPDIR:-/tmp}/pipvane-test.XXXXXX")
-export TMPDIR=$scratch
-# The tests' programs (window managers, GL drivers, sound libraries, dialogs) keep their logs,
-# caches and settings in a home of the run's own, and read nothing of the user's.
+# The tests read nothing of the user's shell or desktop session: every variable but a few goes,
+# and the run sets what its tests need itself. A session's servers and choices (its bus, sound
+# server, Wayland display, input method, SDL_*) and a shell's (WM, CC, CXXFLAGS, GTEST_*,
+# LD_PRELOAD, BASH_ENV, the locale) would otherwise change what the builds and tests answer.
+keep=" PATH TERM USER LOGNAME PIPVANE_KEEP_DISPLAY "
 if [ -n "${PIPVANE_KEEP_DISPLAY:-}" ]; then
   export XAUTHORITY=${XAUTHORITY:-$HOME/.Xauthority}
-else
-  unset XAUTHORITY
+  keep+="DISPLAY XAUTHORITY "
 fi
+for name in $(compgen -e); do
+  [[ $keep == *" $name "* ]] || unset "$name" 2>/dev/null || true
+done
+for name in $(declare -Fx | awk '{print $3}'); do unset -f "$name"; done
+export LANG=C.UTF-8 TMPDIR=$scratch
+# The tests' programs (window managers, GL drivers, sound libraries, dialogs) keep their logs,
+# caches and settings in a home of the run's own.
 export HOME=$scratch/home
 export XDG_CONFIG_HOME=$HOME/.config XDG_CACHE_HOME=$HOME/.cache XDG_DATA_HOME=$HOME/.local/share \
     XDG_STATE_HOME=$HOME/.local/state
 mkdir -m 0700 "$HOME"
-# A desktop session's own servers and choices stay out: the tests use their X servers only, no
-# sound server, no session bus, and SDL's defaults.
-unset WAYLAND_DISPLAY WAYLAND_SOCKET DBUS_SESSION_BUS_ADDRESS PULSE_SERVER PIPEWIRE_REMOTE AUDIODEV \
-    XMODIFIERS GTK_IM_MODULE QT_IM_MODULE $(compgen -e | grep '^SDL_' || true)
 xvfb_pid=""
 wm_pid=""
 finish() {

@@ -17,6 +17,12 @@ SHOT=""
 SHOTS=0
 BOARD="0 32 64"
 BLACK="0 0 0"
+# Choices a script may make after sourcing this, never read from the environment: the window
+# manager (openbox or fluxbox), the X screen (WIDTHxHEIGHTxDEPTH) and the seconds the game's
+# window is waited for (scaled).
+WINDOW_MANAGER=openbox
+XVFB_SCREEN=1280x1024x24
+WINDOW_WAIT=30
 
 # Every deadline below is stretched by this factor: the sanitizer build's game runs slower.
 TIME_SCALE=${PIPVANE_TIME_SCALE:-1}
@@ -119,20 +125,17 @@ xwininfo() {
 
 # Our own server, so no other test's window or pointer gets in the way. Xvfb picks a free number;
 # -r turns the keyboard's auto-repeat off, so a key held while the machine is busy stays one press.
-# XVFB_SCREEN, when set, replaces the usual screen (WIDTHxHEIGHTxDEPTH).
 start_display() {
   local numberFile="$WORK/display"
   : >"$numberFile"  # a number left by an earlier server must not be read as this one's
-  setsid Xvfb -displayfd 3 -r -screen 0 "${XVFB_SCREEN:-1280x1024x24}" -nolisten tcp 3>"$numberFile" \
+  setsid Xvfb -displayfd 3 -r -screen 0 "$XVFB_SCREEN" -nolisten tcp 3>"$numberFile" \
     2>"$WORK/xvfb.log" &
   XVFB_PID=$!
   # Generous waits: on a loaded two-core machine many of these servers start at once.
   wait_until 60 test -s "$numberFile" || give_up "Xvfb did not start" "$WORK/xvfb.log"
   export DISPLAY=":$(head -n1 "$numberFile")"
   wait_until 60 xdpyinfo >/dev/null 2>&1 || give_up "Xvfb does not answer on $DISPLAY" "$WORK/xvfb.log"
-  # WM names the window manager: openbox unless set, or fluxbox.
-  WM=${WM:-openbox}
-  case "$WM" in
+  case "$WINDOW_MANAGER" in
     openbox) ;;
     fluxbox)
       # A home of its own holding every file it would otherwise copy in there at its first start;
@@ -145,21 +148,21 @@ start_display() {
       cp /etc/X11/fluxbox/keys "$dir/keys"
       : >"$dir/menu"; : >"$dir/apps"; : >"$dir/overlay"; : >"$dir/windowmenu"
       ;;
-    *) give_up "no such window manager to start: $WM" ;;
+    *) give_up "no such window manager to start: $WINDOW_MANAGER" ;;
   esac
   # A window manager that could not connect has ended: it is started again while the wait lasts.
   start_wm() {
     if [ -z "$WM_PID" ] || ! kill -0 "$WM_PID" 2>/dev/null; then
-      case "$WM" in
-        openbox) setsid openbox >>"$WORK/$WM.log" 2>&1 & ;;
-        fluxbox) HOME="$WORK/fluxbox" setsid fluxbox -rc "$WORK/fluxbox/.fluxbox/init" >>"$WORK/$WM.log" 2>&1 & ;;
+      case "$WINDOW_MANAGER" in
+        openbox) setsid openbox >>"$WORK/openbox.log" 2>&1 & ;;
+        fluxbox) HOME="$WORK/fluxbox" setsid fluxbox -rc "$WORK/fluxbox/.fluxbox/init" >>"$WORK/fluxbox.log" 2>&1 & ;;
       esac
       WM_PID=$!
     fi
     wmctrl -m >/dev/null 2>&1
   }
   WM_PID=""
-  wait_until 60 start_wm || give_up "$WM did not start on $DISPLAY" "$WORK/$WM.log"
+  wait_until 60 start_wm || give_up "$WINDOW_MANAGER did not start on $DISPLAY" "$WORK/$WINDOW_MANAGER.log"
 }
 
 game_window() { xdotool search --onlyvisible --name '^Pipvane$' 2>/dev/null | head -n1; }
@@ -206,13 +209,13 @@ game_state() {
 }
 
 # Starts the game from an empty folder that is not its own and waits for its first frame, the
-# window for WINDOW_WAIT seconds (30 unless set; scaled).
+# window for WINDOW_WAIT seconds (scaled).
 start_game() {
   mkdir -p "$WORK/elsewhere"
   GAME_STARTED_MS=$(now_ms)
   (cd "$WORK/elsewhere" && exec setsid "$GAME") >"$WORK/game.log" 2>&1 &
   GAME_PID=$!
-  wait_until "${WINDOW_WAIT:-30}" found_window || give_up "no game window ($(game_state))" "$WORK/game.log"
+  wait_until "$WINDOW_WAIT" found_window || give_up "no game window ($(game_state))" "$WORK/game.log"
   window_origin || give_up "the game's window went away" "$WORK/game.log"
   xdotool windowactivate --sync "$WID" 2>/dev/null || xdotool windowfocus --sync "$WID" || true
   wait_until 30 shows_board || give_up "the board never showed" "$WORK/game.log"

@@ -6,9 +6,9 @@
 # on SIGTERM, a third on the window's close request. Under the given window manager (openbox
 # unless named).
 # Usage: notice_test.sh <short_life_game> <pipvane> [openbox|fluxbox]
-WM=${3:-openbox}
 source "$(dirname "$0")/lib.sh"
 source "$(dirname "$0")/notice_checks.sh"
+WINDOW_MANAGER=${3:-openbox}
 use_game_beside "$1" "$2"
 
 start_display
