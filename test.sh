@@ -13,7 +13,7 @@ scratch=$(mktemp -d "${TMPDIR:-/tmp}/pipvane-test.XXXXXX")
 # and the run sets what its tests need itself. A session's servers and choices (its bus, sound
 # server, Wayland display, input method, SDL_*) and a shell's (WM, CC, CXXFLAGS, GTEST_*,
 # LD_PRELOAD, BASH_ENV, the locale) would otherwise change what the builds and tests answer.
-keep=" PATH TERM USER LOGNAME PIPVANE_KEEP_DISPLAY "
+keep=" PATH PWD TERM USER LOGNAME PIPVANE_KEEP_DISPLAY "
 if [ -n "${PIPVANE_KEEP_DISPLAY:-}" ]; then
   export XAUTHORITY=${XAUTHORITY:-$HOME/.Xauthority}
   keep+="DISPLAY XAUTHORITY "
