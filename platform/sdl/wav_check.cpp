@@ -46,10 +46,10 @@ WavRefusal ReadFormat(const uint8_t* body, uint64_t length, Format& f) {
   f.byteRate = Le32(body + 8);
   f.blockAlign = Le16(body + 12);
   f.bits = Le16(body + 14);
-  // Past the fixed part, a chunk holds an extension size and the extension it counts.
+  // Past the fixed part, a chunk holds an extension size and the extension it counts (a chunk
+  // too short for the size is taken to count none, and then has no room even for that).
   const uint64_t extension = length >= kFormatExBytes ? Le16(body + 16) : 0;
-  if (length > kFormatBytes && (length < kFormatExBytes || kFormatExBytes + extension > length))
-    return WavRefusal::kFormatExtension;
+  if (length > kFormatBytes && kFormatExBytes + extension > length) return WavRefusal::kFormatExtension;
   if (tag == kExtensible) {
     // The extensible fields take 22 bytes of extension. An extension that size has a chunk of
     // 40 bytes by the rule above; the length is looked at again so that the reads below stay

@@ -230,6 +230,8 @@ TEST(WavCheckTest, EachRuleRefusesAFileThatPassesEveryOther) {
       {"a fact chunk of other frames", form([](Form& s) { s.factFrames = 1; }), WavRefusal::kFactFrames},
       {"short of a millisecond at 96 kHz", form([](Form& s) { s.rate = 96000, s.frames = 95; }), WavRefusal::kTooShort},
       {"half a minute and a frame at 8 kHz", form([](Form& s) { s.rate = 8000, s.frames = 8000 * 30 + 1; }), WavRefusal::kTooLong},
+      {"2^32 / 1000 frames and more at 8 kHz, where a 32-bit product would wrap to a few",
+       form([](Form& s) { s.rate = 8000, s.bits = 8, s.frames = 4294968; }), WavRefusal::kTooLong},
       {"a format and no data", testwav::Riff({testwav::FormatChunk(pcm, 1, 22050)}), WavRefusal::kNoData},
   };
   ExpectRefused(cases);
