@@ -156,8 +156,9 @@ TEST(WavCheckTest, EveryFormACueMayTakePasses) {
 }
 
 // Each rule of the check, with a file that every other rule passes: take the rule away and the
-// check takes the file (or, for the two that keep a division from a block align of 0, fails).
-// Each case is one good file with one thing changed.
+// check takes the file. Three rules keep the check itself from harm instead: without them it
+// reads past the end of the header (a file too short for one), or divides by a block align of 0
+// (no channels, or no format before the data). Each case is a good file with one thing changed.
 TEST(WavCheckTest, EachRuleRefusesAFileThatPassesEveryOther) {
   const Bytes good = Wav();
   const auto form = [](auto change) {

@@ -120,8 +120,9 @@ peak=$(peak_kb)
 quit_by_escape
 check "Escape ends the game with status 0 (got $EXIT_STATUS)" test "$EXIT_STATUS" = 0
 # Neither damage nor a missing device is the player's business: no library's chatter either,
-# but for SDL's notice of the disk driver that this test chose.
-grep -v -x -F -e "CRITICAL: You are using the SDL disk i/o audio driver!" -e "CRITICAL:  Writing to file [$PLAYED]." \
+# but for SDL's notice of the disk driver that this test chose (its two lines, which SDL's
+# versions word a little differently).
+grep -v -E "^[A-Z]+: +(You are using the SDL disk i/o audio driver!|Writing to file \[${PLAYED//./\\.}\].*)$" \
   "$WORK/game.log" >"$WORK/said.log" || true
 check "nothing was said on stdout or stderr" test ! -s "$WORK/said.log"
 [ -s "$WORK/said.log" ] && head -n 20 "$WORK/said.log"
