@@ -65,19 +65,22 @@ SoundRef SdlAudio::LoadSound(const std::string& path, int /*flags*/) {
 
 SoundRef SdlAudio::LoadSoundFromMemory(const uint8_t* data, size_t size) {
   if (!_mixerOpen) return nullptr;
-  const std::optional<WavSound> wav = CheckWav(data, size);
+  const std::optional<WavSound> wav = CheckWav(data, size).sound;
   if (!wav) return nullptr;
+  // The count of opens, 0 when closed. A closed mixer has no rate to convert to: the rate is
+  // left at 0, which the rule below refuses too, as would SDL_mixer's load. This line stays so
+  // that no rate is taken from a closed mixer, whatever becomes of those.
+  int deviceRate = 0;
+  if (Mix_QuerySpec(&deviceRate, nullptr, nullptr) == 0) return nullptr;
   // SDL_mixer 2.8 shrinks the buffer it converted a sound into to the converted length with
   // SDL_realloc, and takes a null result for a failure that left the buffer as it was. A sound
   // that converts to nothing is reallocated to 0 bytes, which frees the buffer and gives null:
   // the chunk keeps the freed buffer, and freeing the chunk frees it again (a heap corruption
   // that crashes the game as it quits). SDL 2.32 converts n frames to at least one whenever
-  // n x device rate >= file rate; the check's millisecond minimum passes twice that for any
-  // device of 2 kHz or more, and a device slower still is met here.
-  int deviceRate = 0;
-  if (Mix_QuerySpec(&deviceRate, nullptr, nullptr) != 1 ||
-      uint64_t{wav->frames} * static_cast<uint64_t>(deviceRate) < 2 * uint64_t{wav->rate})
-    return nullptr;
+  // n x device rate >= file rate; asked for twice that, rounding can't make it none. The check's
+  // millisecond minimum passes this for any device of 2 kHz or more, so only a slower device
+  // (which the game would take, having allowed SDL to change the rate) is refused here.
+  if (uint64_t{wav->frames} * static_cast<uint64_t>(deviceRate) < 2 * uint64_t{wav->rate}) return nullptr;
   // The decoder reads the file as the check did, whatever the environment's SDL_WAVE_* hints
   // say: a data chunk shorter than its size field is refused rather than read as far as it goes,
   // the RIFF size is the one checked, and a fact chunk can't cut the data the check counted.
@@ -89,6 +92,11 @@ SoundRef SdlAudio::LoadSoundFromMemory(const uint8_t* data, size_t size) {
   Mix_Chunk* chunk = Mix_LoadWAV_RW(source, 1);
   if (!chunk) return nullptr;
   return std::make_shared<SdlSound>(chunk);
+}
+
+uint32_t SdlAudio::ConvertedBytes(const SoundRef& sound) {
+  const auto* loaded = dynamic_cast<const SdlSound*>(sound.get());
+  return loaded ? loaded->chunk->alen : 0;
 }
 
 int SdlAudio::PlaySound(const SoundRef& sound) {

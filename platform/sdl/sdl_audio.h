@@ -27,6 +27,9 @@ class SdlAudio final : public IAudio {
   // The bytes of a WAV file, checked before the mixer sees them.
   SoundRef LoadSoundFromMemory(const uint8_t* data, size_t size);
 
+  // How many bytes a loaded sound came to at the device's format; 0 for anything else.
+  static uint32_t ConvertedBytes(const SoundRef& sound);
+
  private:
   bool _mixerOpen;
 };

@@ -24,135 +24,28 @@
 
 #include "platform/sdl/wav_check.h"
 #include "tests/platform/test_png.h"
+#include "tests/support/wav_bytes.h"
 
 namespace {
 
 using platform::sdl::CheckWav;
 using platform::sdl::IsSaneWav;
 using platform::sdl::SdlAudio;
-
-using Bytes = std::vector<uint8_t>;
-
-void Put32(Bytes& b, uint32_t v) {
-  for (int i = 0; i < 4; ++i) b.push_back(static_cast<uint8_t>(v >> (8 * i)));
-}
-void Put16(Bytes& b, uint16_t v) {
-  b.push_back(static_cast<uint8_t>(v));
-  b.push_back(static_cast<uint8_t>(v >> 8));
-}
-void Tag(Bytes& b, const char* tag) { b.insert(b.end(), tag, tag + 4); }
-
-constexpr uint16_t kPcm = 1, kFloat = 3, kALaw = 6, kMuLaw = 7, kExtensible = 0xFFFE;
-
-struct WavForm {
-  uint16_t tag = kPcm;
-  uint16_t channels = 1;
-  uint32_t rate = 22050;
-  uint16_t bits = 16;
-  int frames = 2205;       // 0.1 s
-  int amplitude = 3000;
-  uint32_t dataSizeLie = 0;  // when non-zero, the data chunk's size field says this
-  bool extraChunk = false;
-  // Fields written as given rather than as the others make them, when set.
-  std::optional<uint16_t> blockAlign;
-  std::optional<uint32_t> byteRate;
-  std::optional<uint32_t> riffSize;
-  std::optional<uint16_t> formatLength;  // the format chunk: 16, 18 with an empty extension, 40
-  uint16_t subformat = kPcm;              // of an extensible file
-  std::optional<uint16_t> validBits;      // of an extensible file; its bits unless set
-  std::optional<uint32_t> factFrames;     // a fact chunk before the data
-  bool secondFormat = false;              // another format chunk, of 5 channels, after the first
-  size_t strayBytes = 0;                  // bytes in the data chunk past its last frame
-  bool dropPad = false;                   // the pad byte of an odd data chunk left off
-  size_t trailingBytes = 0;               // bytes after the RIFF chunk
-};
-
-uint16_t FormatTag(const WavForm& s) { return s.tag == kExtensible ? s.subformat : s.tag; }
-
-// One sample of a sine tone of 440 Hz in the file's encoding.
-void PutSample(Bytes& b, const WavForm& s, double v) {
-  const auto i16 = static_cast<int16_t>(s.amplitude * v);
-  switch (FormatTag(s)) {
-    case kFloat: {
-      const float f = static_cast<float>(s.amplitude * v / 32768.0);
-      uint32_t u;
-      std::memcpy(&u, &f, 4);
-      Put32(b, u);
-      return;
-    }
-    case kALaw:
-    case kMuLaw:  // any byte is a sample; these are not the tone, only sound
-      b.push_back(static_cast<uint8_t>(0x80 | ((i16 >> 9) & 0x7F)));
-      return;
-    default:
-      break;
-  }
-  switch (s.bits) {
-    case 8: b.push_back(static_cast<uint8_t>(128 + (i16 >> 8))); return;
-    case 24: b.push_back(0); Put16(b, static_cast<uint16_t>(i16)); return;
-    case 32: Put16(b, 0); Put16(b, static_cast<uint16_t>(i16)); return;
-    default: Put16(b, static_cast<uint16_t>(i16)); return;
-  }
-}
-
-void PutFormat(Bytes& b, const WavForm& s, uint16_t channels) {
-  const uint16_t length = s.formatLength.value_or(s.tag == kExtensible ? 40 : 16);
-  const auto align = static_cast<uint16_t>(channels * (s.bits / 8));
-  Tag(b, "fmt ");
-  Put32(b, length);
-  Put16(b, s.tag);
-  Put16(b, channels);
-  Put32(b, s.rate);
-  Put32(b, s.byteRate.value_or(s.rate * s.blockAlign.value_or(align)));
-  Put16(b, s.blockAlign.value_or(align));
-  Put16(b, s.bits);
-  if (length < 18) return;
-  Put16(b, static_cast<uint16_t>(length >= 40 ? 22 : 0));
-  if (length < 40) return;
-  Put16(b, s.validBits.value_or(s.bits));
-  Put32(b, channels == 1 ? 0x4 : 0x3);
-  Put16(b, s.subformat);
-  b.insert(b.end(), {0x00, 0x00, 0x00, 0x00, 0x10, 0x00, 0x80, 0x00, 0x00, 0xAA, 0x00, 0x38, 0x9B, 0x71});
-}
-
-// A sine tone of 440 Hz as a WAV file.
-Bytes Wav(const WavForm& s = {}) {
-  Bytes data;
-  for (int i = 0; i < s.frames; ++i) {
-    const double v = std::sin(2 * M_PI * 440 * i / s.rate);
-    for (int c = 0; c < s.channels; ++c) PutSample(data, s, v);
-  }
-  data.insert(data.end(), s.strayBytes, 0);
-  Bytes b;
-  Tag(b, "RIFF");
-  Put32(b, 0);  // filled in below
-  Tag(b, "WAVE");
-  PutFormat(b, s, s.channels);
-  if (s.secondFormat) PutFormat(b, s, 5);
-  if (s.extraChunk) {
-    Tag(b, "LIST");
-    Put32(b, 3);
-    b.insert(b.end(), {'a', 'b', 'c', 0});  // odd length, padded
-  }
-  if (s.factFrames) {
-    Tag(b, "fact");
-    Put32(b, 4);
-    Put32(b, *s.factFrames);
-  }
-  Tag(b, "data");
-  Put32(b, s.dataSizeLie ? s.dataSizeLie : static_cast<uint32_t>(data.size()));
-  b.insert(b.end(), data.begin(), data.end());
-  if (data.size() & 1) b.push_back(0);
-  const uint32_t riff = s.riffSize.value_or(static_cast<uint32_t>(b.size() - 8));
-  for (int i = 0; i < 4; ++i) b[4 + i] = static_cast<uint8_t>(riff >> (8 * i));
-  if (s.dropPad && (data.size() & 1)) b.pop_back();
-  b.insert(b.end(), s.trailingBytes, 0);
-  return b;
-}
+using platform::sdl::WavRefusal;
+using testwav::Bytes;
+using testwav::FindChunk;
+using testwav::Form;
+using testwav::Kind;
+using testwav::kALaw;
+using testwav::kExtensible;
+using testwav::kFloat;
+using testwav::kMuLaw;
+using testwav::kPcm;
+using testwav::Wav;
 
 // The classic hostile file: 136 bytes whose data chunk claims nearly 4 GiB.
 Bytes LyingWav() {
-  WavForm s;
+  Form s;
   s.frames = 46;
   s.dataSizeLie = 0xFFFFFF00u;
   auto b = Wav(s);
@@ -160,92 +53,197 @@ Bytes LyingWav() {
   return b;
 }
 
-// Four kinds that a fuzzing campaign found on Debian 13, where SDL_mixer 2.8 turned each into a
-// double free (see sdl_audio.cpp). The first is the campaign's own file: IEEE float, 5 channels
-// at 284194 Hz, a block align of 4 where a frame is 20 bytes, 48 bytes of data.
-const Bytes kCampaignFloat = {
-    0x52, 0x49, 0x46, 0x46, 0x54, 0x00, 0x00, 0x00, 0x57, 0x41, 0x56, 0x45, 0x66, 0x6d, 0x74, 0x20,
-    0x10, 0x00, 0x00, 0x00, 0x03, 0x00, 0x05, 0x00, 0x22, 0x56, 0x04, 0x00, 0x88, 0x58, 0x01, 0x00,
-    0x04, 0x00, 0x20, 0x00, 0x64, 0x61, 0x74, 0x61, 0x30, 0x00, 0x00, 0x00, 0x00, 0x00, 0x00, 0x00,
-    0x00, 0x00, 0xfa, 0x3c, 0x00, 0x20, 0x78, 0x3d, 0x74, 0x00, 0xa0, 0xb7, 0x3d, 0x00, 0x60, 0xf0,
-    0x3d, 0x00, 0xa8, 0x12, 0x3e, 0x00, 0xd0, 0x2a, 0x3e, 0x00, 0x48, 0x40, 0x8e, 0x00, 0xc0, 0x52,
-    0x3e, 0x00, 0xe8, 0x61, 0x46, 0x00, 0x88, 0x6d, 0x3e, 0x00, 0x68, 0x75, 0x3e,
-};
-
-struct Kind {
-  const char* what;
-  WavForm form;
-};
-
-// The other three campaign kinds, each with headers that agree: a few frames at a high rate
-// convert to none at the device's 48 kHz.
 std::vector<Kind> CampaignKinds() {
-  WavForm pcm8;  // PCM, 8 bits, stereo, 192 kHz, 3 frames
-  pcm8.channels = 2, pcm8.bits = 8, pcm8.rate = 192000, pcm8.frames = 3;
-  WavForm alaw;  // A-law, stereo, 57 kHz, 1 frame
-  alaw.tag = kALaw, alaw.channels = 2, alaw.bits = 8, alaw.rate = 57000, alaw.frames = 1;
-  alaw.formatLength = 18;
-  WavForm pcm32;  // PCM, 32 bits, 5 channels, 88.2 kHz, a block align of 4, 12 "frames"
-  pcm32.channels = 5, pcm32.bits = 32, pcm32.rate = 88200, pcm32.frames = 2, pcm32.strayBytes = 8;
-  pcm32.blockAlign = 4, pcm32.byteRate = 88200;
-  return {{"PCM 8-bit stereo at 192 kHz, 3 frames", pcm8},
-          {"A-law stereo at 57 kHz, 1 frame", alaw},
-          {"PCM 32-bit, 5 channels, block align 4", pcm32}};
+  return {testwav::CampaignPcm8(), testwav::CampaignALaw(), testwav::CampaignPcm32()};
 }
 
 // Every form of sound a cue may take, each a tenth of a second long unless said.
 std::vector<Kind> CueKinds() {
   std::vector<Kind> kinds;
   const auto add = [&kinds](const char* what, auto change) {
-    WavForm s;
+    Form s;
     change(s);
     kinds.push_back({what, s});
   };
-  add("mono 16-bit", [](WavForm&) {});
-  add("stereo 16-bit", [](WavForm& s) { s.channels = 2; });
-  add("an odd chunk before the data", [](WavForm& s) { s.extraChunk = true; });
-  add("8-bit", [](WavForm& s) { s.bits = 8; });
-  add("8-bit, odd length, its pad left off", [](WavForm& s) { s.bits = 8, s.frames = 2205, s.dropPad = true; });
-  add("24-bit stereo", [](WavForm& s) { s.bits = 24, s.channels = 2; });
-  add("32-bit", [](WavForm& s) { s.bits = 32; });
-  add("float", [](WavForm& s) { s.tag = kFloat, s.bits = 32, s.formatLength = 18; });
-  add("float, a 16-byte format", [](WavForm& s) { s.tag = kFloat, s.bits = 32; });
-  add("A-law", [](WavForm& s) { s.tag = kALaw, s.bits = 8, s.formatLength = 18; });
-  add("mu-law stereo", [](WavForm& s) { s.tag = kMuLaw, s.bits = 8, s.channels = 2, s.formatLength = 18; });
-  add("extensible PCM", [](WavForm& s) { s.tag = kExtensible; });
-  add("extensible 24 bits in 32", [](WavForm& s) { s.tag = kExtensible, s.bits = 32, s.validBits = 24; });
-  add("extensible float stereo", [](WavForm& s) { s.tag = kExtensible, s.subformat = kFloat, s.bits = 32, s.channels = 2; });
-  add("a fact chunk that counts the frames", [](WavForm& s) { s.factFrames = 2205; });
-  add("bytes after the RIFF chunk", [](WavForm& s) { s.trailingBytes = 7; });
-  add("8 kHz", [](WavForm& s) { s.rate = 8000, s.frames = 800; });
-  add("44.1 kHz", [](WavForm& s) { s.rate = 44100, s.frames = 4410; });
-  add("96 kHz stereo", [](WavForm& s) { s.rate = 96000, s.frames = 9600, s.channels = 2; });
-  add("a millisecond at 96 kHz", [](WavForm& s) { s.rate = 96000, s.frames = 96; });
-  add("half a minute at 8 kHz", [](WavForm& s) { s.rate = 8000, s.frames = 8000 * 30; });
+  add("mono 16-bit", [](Form&) {});
+  add("stereo 16-bit", [](Form& s) { s.channels = 2; });
+  add("an odd chunk before the data", [](Form& s) { s.extraChunk = true; });
+  add("8-bit", [](Form& s) { s.bits = 8; });
+  add("8-bit, odd length, its pad left off", [](Form& s) { s.bits = 8, s.frames = 2205, s.dropPad = true; });
+  add("24-bit stereo", [](Form& s) { s.bits = 24, s.channels = 2; });
+  add("32-bit", [](Form& s) { s.bits = 32; });
+  add("float", [](Form& s) { s.tag = kFloat, s.bits = 32, s.formatLength = 18; });
+  add("float, a 16-byte format", [](Form& s) { s.tag = kFloat, s.bits = 32; });
+  add("A-law", [](Form& s) { s.tag = kALaw, s.bits = 8, s.formatLength = 18; });
+  add("mu-law stereo", [](Form& s) { s.tag = kMuLaw, s.bits = 8, s.channels = 2, s.formatLength = 18; });
+  add("extensible PCM", [](Form& s) { s.tag = kExtensible; });
+  add("extensible 24 bits in 32", [](Form& s) { s.tag = kExtensible, s.bits = 32, s.validBits = 24; });
+  add("extensible float stereo", [](Form& s) { s.tag = kExtensible, s.subformat = kFloat, s.bits = 32, s.channels = 2; });
+  add("a fact chunk that counts the frames", [](Form& s) { s.factFrames = 2205; });
+  add("bytes after the RIFF chunk", [](Form& s) { s.trailingBytes = 7; });
+  add("8 kHz", [](Form& s) { s.rate = 8000, s.frames = 800; });
+  add("44.1 kHz", [](Form& s) { s.rate = 44100, s.frames = 4410; });
+  add("96 kHz stereo", [](Form& s) { s.rate = 96000, s.frames = 9600, s.channels = 2; });
+  add("a millisecond at 96 kHz", [](Form& s) { s.rate = 96000, s.frames = 96; });
+  add("half a minute at 8 kHz", [](Form& s) { s.rate = 8000, s.frames = 8000 * 30; });
   return kinds;
 }
+
+const char* Name(WavRefusal r) {
+  switch (r) {
+    case WavRefusal::kNone: return "none";
+    case WavRefusal::kNoHeader: return "no header";
+    case WavRefusal::kTooLarge: return "too large";
+    case WavRefusal::kNotWave: return "not WAVE";
+    case WavRefusal::kRiffSize: return "RIFF size";
+    case WavRefusal::kChunkSize: return "chunk size";
+    case WavRefusal::kSecondFormat: return "second format";
+    case WavRefusal::kFormatLength: return "format length";
+    case WavRefusal::kFormatExtension: return "format extension";
+    case WavRefusal::kExtensibleLength: return "extensible length";
+    case WavRefusal::kValidBits: return "valid bits";
+    case WavRefusal::kSubformat: return "subformat";
+    case WavRefusal::kEncoding: return "encoding";
+    case WavRefusal::kChannels: return "channels";
+    case WavRefusal::kRate: return "rate";
+    case WavRefusal::kBits: return "bits";
+    case WavRefusal::kBlockAlign: return "block align";
+    case WavRefusal::kByteRate: return "byte rate";
+    case WavRefusal::kSecondFact: return "second fact";
+    case WavRefusal::kFactLength: return "fact length";
+    case WavRefusal::kDataBeforeFormat: return "data before format";
+    case WavRefusal::kPartialFrame: return "partial frame";
+    case WavRefusal::kFactFrames: return "fact frames";
+    case WavRefusal::kTooShort: return "too short";
+    case WavRefusal::kTooLong: return "too long";
+    case WavRefusal::kNoData: return "no data";
+  }
+  return "?";
+}
+
+struct Refused {
+  const char* what;
+  Bytes bytes;
+  WavRefusal why;
+};
+
+void ExpectRefused(const std::vector<Refused>& cases) {
+  for (const Refused& c : cases) {
+    const auto check = CheckWav(c.bytes.data(), c.bytes.size());
+    EXPECT_FALSE(check.sound.has_value()) << c.what;
+    EXPECT_EQ(check.refusal, c.why) << c.what << ": refused for " << Name(check.refusal) << ", not " << Name(c.why);
+  }
+}
+
+// Changes a file's bytes: fields within a chunk are given by their offset in its body.
+template <typename Change>
+Bytes Edited(Bytes b, Change change) {
+  change(b);
+  return b;
+}
+size_t FormatField(const Bytes& b, size_t offset) { return FindChunk(b, "fmt ") + 8 + offset; }
 
 TEST(WavCheckTest, EveryFormACueMayTakePasses) {
   for (const Kind& k : CueKinds()) {
     const Bytes b = Wav(k.form);
-    const auto sound = CheckWav(b.data(), b.size());
-    ASSERT_TRUE(sound.has_value()) << k.what;
-    EXPECT_EQ(sound->channels, k.form.channels) << k.what;
-    EXPECT_EQ(sound->rate, k.form.rate) << k.what;
-    EXPECT_EQ(sound->frames, static_cast<uint32_t>(k.form.frames)) << k.what;
+    const auto check = CheckWav(b.data(), b.size());
+    ASSERT_TRUE(check.sound.has_value()) << k.what << ": " << Name(check.refusal);
+    EXPECT_EQ(check.refusal, WavRefusal::kNone) << k.what;
+    EXPECT_EQ(check.sound->channels, k.form.channels) << k.what;
+    EXPECT_EQ(check.sound->rate, k.form.rate) << k.what;
+    EXPECT_EQ(check.sound->frames, static_cast<uint32_t>(k.form.frames)) << k.what;
   }
 }
 
-TEST(WavCheckTest, DamagedOrForeignFilesFail) {
-  struct Case {
-    const char* what;
-    Bytes bytes;
+// Each rule of the check, with a file that every other rule passes: take the rule away and the
+// check takes the file. Three rules keep the check itself from harm instead: without them it
+// reads past the end of the header (a file too short for one), or divides by a block align of 0
+// (no channels, or no format before the data). Each case is a good file with one thing changed.
+TEST(WavCheckTest, EachRuleRefusesAFileThatPassesEveryOther) {
+  const Bytes good = Wav();
+  const auto form = [](auto change) {
+    Form s;
+    change(s);
+    return Wav(s);
   };
-  WavForm noChannels;
+  Form pcm;
+  const Bytes samples = testwav::Samples(pcm);
+  Bytes count;
+  testwav::Add32(count, 2205);
+  // A format chunk cut to its first 12 bytes, its block align and bits left to the chunk after
+  // it, whose id spells them: read as if whole, the format and the walk both work out.
+  Bytes shortFormat = testwav::FormatChunk(pcm, 1, 22050);
+  shortFormat.resize(8 + 12);
+  testwav::Set32(shortFormat, 4, 12);
+  Bytes spelled = {0x02, 0x00, 0x10, 0x00, 0, 0, 0, 0};  // block align 2, 16 bits; an empty chunk
+
+  const std::vector<Refused> cases = {
+      {"the first 11 bytes of a good file", Bytes(good.begin(), good.begin() + 11), WavRefusal::kNoHeader},
+      {"a good file, padded past the size limit",
+       form([](Form& s) { s.trailingBytes = platform::sdl::kMaxWavBytes + 1 - Wav().size(); }), WavRefusal::kTooLarge},
+      {"RIFX for RIFF", Edited(good, [](Bytes& b) { b[3] = 'X'; }), WavRefusal::kNotWave},
+      {"AVI for WAVE", Edited(good, [](Bytes& b) { std::copy_n("AVI ", 4, b.begin() + 8); }), WavRefusal::kNotWave},
+      {"a RIFF size two past the file", form([](Form& s) { s.riffSize = 2 * 2205 + 36 + 2; }), WavRefusal::kRiffSize},
+      {"a RIFF size of 0xFFFFFFFF (a pipe's)", form([](Form& s) { s.riffSize = 0xFFFFFFFFu; }), WavRefusal::kRiffSize},
+      {"a RIFF size that wraps a 32-bit sum", form([](Form& s) { s.riffSize = 0xFFFFFFF8u; }), WavRefusal::kRiffSize},
+      {"a data chunk a frame longer than the file",
+       Edited(good, [](Bytes& b) { testwav::Set32(b, FindChunk(b, "data") + 4, 2 * 2205 + 2); }),
+       WavRefusal::kChunkSize},
+      {"a second format, the same at half the rate", form([](Form& s) { s.secondFormatChannels = 1, s.secondFormatRate = 11025; }),
+       WavRefusal::kSecondFormat},
+      {"a format of 12 bytes, the next chunk's id as its last 4",
+       testwav::Riff({shortFormat, spelled, testwav::Chunk("data", samples)}), WavRefusal::kFormatLength},
+      {"a format of 17 bytes", form([](Form& s) { s.formatLength = 17; }), WavRefusal::kFormatExtension},
+      {"an 18-byte format whose extension size overruns it", form([](Form& s) { s.formatLength = 18, s.extensionSize = 2; }),
+       WavRefusal::kFormatExtension},
+      {"extensible in 40 bytes with an extension size of 0",
+       form([](Form& s) { s.tag = kExtensible, s.extensionSize = 0; }), WavRefusal::kExtensibleLength},
+      {"extensible, no valid bits", form([](Form& s) { s.tag = kExtensible, s.validBits = 0; }), WavRefusal::kValidBits},
+      {"extensible, more valid bits than stored", form([](Form& s) { s.tag = kExtensible, s.validBits = 24; }),
+       WavRefusal::kValidBits},
+      {"extensible, a subformat GUID one byte off",
+       Edited(form([](Form& s) { s.tag = kExtensible; }), [](Bytes& b) { b[FormatField(b, 39)] ^= 1; }),
+       WavRefusal::kSubformat},
+      {"extensible, a subformat code past 16 bits",
+       Edited(form([](Form& s) { s.tag = kExtensible; }), [](Bytes& b) { b[FormatField(b, 26)] = 1; }),
+       WavRefusal::kSubformat},
+      {"extensible A-law", form([](Form& s) { s.tag = kExtensible, s.subformat = kALaw, s.bits = 8; }), WavRefusal::kSubformat},
+      {"the code of ADPCM over 16-bit PCM", form([](Form& s) { s.tag = 2; }), WavRefusal::kEncoding},
+      {"no channels", form([](Form& s) { s.channels = 0; }), WavRefusal::kChannels},
+      {"3 channels", form([](Form& s) { s.channels = 3; }), WavRefusal::kChannels},
+      {"7999 Hz", form([](Form& s) { s.rate = 7999, s.frames = 800; }), WavRefusal::kRate},
+      {"96001 Hz", form([](Form& s) { s.rate = 96001, s.frames = 9601; }), WavRefusal::kRate},
+      {"12-bit PCM", form([](Form& s) { s.bits = 12; }), WavRefusal::kBits},
+      {"64-bit float", form([](Form& s) { s.tag = kFloat, s.bits = 64, s.frames = 2206; }), WavRefusal::kBits},
+      {"16-bit A-law", form([](Form& s) { s.tag = kALaw, s.bits = 16, s.frames = 2206; }), WavRefusal::kBits},
+      {"a block align of 1 for 16-bit mono", form([](Form& s) { s.blockAlign = 1; }), WavRefusal::kBlockAlign},
+      {"a block align of 4 for 16-bit mono", form([](Form& s) { s.blockAlign = 4, s.frames = 2206; }), WavRefusal::kBlockAlign},
+      {"a byte rate one off", form([](Form& s) { s.byteRate = 22050 * 2 + 1; }), WavRefusal::kByteRate},
+      {"a second fact chunk, counting the frames too",
+       Edited(form([](Form& s) { s.factFrames = 2205; }), [&count](Bytes& b) { testwav::InsertChunk(b, "data", testwav::Chunk("fact", count)); }),
+       WavRefusal::kSecondFact},
+      {"a fact chunk of 3 bytes, its pad making the count",
+       Edited(good, [&count](Bytes& b) { testwav::InsertChunk(b, "data", testwav::Chunk("fact", Bytes(count.begin(), count.begin() + 3))); }),
+       WavRefusal::kFactLength},
+      {"the data before the format", testwav::Riff({testwav::Chunk("data", samples), testwav::FormatChunk(pcm, 1, 22050)}),
+       WavRefusal::kDataBeforeFormat},
+      {"a byte left over past the last frame", form([](Form& s) { s.strayBytes = 1; }), WavRefusal::kPartialFrame},
+      {"a fact chunk of other frames", form([](Form& s) { s.factFrames = 1; }), WavRefusal::kFactFrames},
+      {"short of a millisecond at 96 kHz", form([](Form& s) { s.rate = 96000, s.frames = 95; }), WavRefusal::kTooShort},
+      {"half a minute and a frame at 8 kHz", form([](Form& s) { s.rate = 8000, s.frames = 8000 * 30 + 1; }), WavRefusal::kTooLong},
+      {"2^32 / 1000 frames and more at 8 kHz, where a 32-bit product would wrap to a few",
+       form([](Form& s) { s.rate = 8000, s.bits = 8, s.frames = 4294968; }), WavRefusal::kTooLong},
+      {"a format and no data", testwav::Riff({testwav::FormatChunk(pcm, 1, 22050)}), WavRefusal::kNoData},
+  };
+  ExpectRefused(cases);
+}
+
+TEST(WavCheckTest, DamagedOrForeignFilesFail) {
+  Form noChannels;
   noChannels.channels = 0;
-  WavForm adpcm;
+  Form adpcm;
   adpcm.tag = 2;
-  WavForm longOne;
+  Form longOne;
   longOne.rate = 8000;
   longOne.frames = 8000 * 30 + 1;
   Bytes notWave = Wav();
@@ -255,68 +253,72 @@ TEST(WavCheckTest, DamagedOrForeignFilesFail) {
   Bytes shortFormat = Wav();
   shortFormat[16] = 12;
 
-  const Case cases[] = {
-      {"empty", {}},
-      {"not RIFF", Bytes(200, 'x')},
-      {"RIFF but not WAVE", notWave},
-      {"data size beyond the file", LyingWav()},
-      {"data cut short", truncated},
-      {"format chunk too short", shortFormat},
-      {"no channels", Wav(noChannels)},
-      {"compressed", Wav(adpcm)},
-      {"over half a minute", Wav(longOne)},
-  };
-  for (const Case& c : cases) EXPECT_FALSE(IsSaneWav(c.bytes.data(), c.bytes.size())) << c.what;
+  ExpectRefused({
+      {"empty", {}, WavRefusal::kNoHeader},
+      {"not RIFF", Bytes(200, 'x'), WavRefusal::kNotWave},
+      {"RIFF but not WAVE", notWave, WavRefusal::kNotWave},
+      {"data size beyond the file", LyingWav(), WavRefusal::kChunkSize},
+      {"data cut short", truncated, WavRefusal::kRiffSize},
+      {"format chunk too short", shortFormat, WavRefusal::kFormatLength},
+      {"no channels", Wav(noChannels), WavRefusal::kChannels},
+      {"compressed", Wav(adpcm), WavRefusal::kEncoding},
+      {"over half a minute", Wav(longOne), WavRefusal::kTooLong},
+  });
   EXPECT_FALSE(IsSaneWav(nullptr, 100));
+  EXPECT_EQ(CheckWav(nullptr, 100).refusal, WavRefusal::kNoHeader);
 }
 
 // Each field that disagrees with the others or with the data, and each form beyond what a cue
 // needs, is refused as damage is.
 TEST(WavCheckTest, FieldsThatDisagreeOrGoBeyondACueFail) {
-  std::vector<Kind> kinds = CampaignKinds();
-  const auto add = [&kinds](const char* what, auto change) {
-    WavForm s;
+  std::vector<Refused> cases;
+  for (const Kind& k : CampaignKinds()) cases.push_back({k.what, Wav(k.form), WavRefusal::kNone});
+  cases[0].why = WavRefusal::kRate;
+  cases[1].why = WavRefusal::kTooShort;
+  cases[2].why = WavRefusal::kChannels;
+  const auto add = [&cases](const char* what, WavRefusal why, auto change) {
+    Form s;
     change(s);
-    kinds.push_back({what, s});
+    cases.push_back({what, Wav(s), why});
   };
-  add("3 channels", [](WavForm& s) { s.channels = 3; });
-  add("5 channels", [](WavForm& s) { s.channels = 5; });
-  add("8 channels", [](WavForm& s) { s.channels = 8; });
-  add("a rate of 1 Hz", [](WavForm& s) { s.rate = 1, s.frames = 1; });
-  add("4 kHz", [](WavForm& s) { s.rate = 4000; });
-  add("192 kHz", [](WavForm& s) { s.rate = 192000, s.frames = 19200; });
-  add("284 kHz", [](WavForm& s) { s.rate = 284194, s.frames = 28419; });
-  add("12-bit PCM", [](WavForm& s) { s.bits = 12; });
-  add("64-bit float", [](WavForm& s) { s.tag = kFloat, s.bits = 64; });
-  add("16-bit A-law", [](WavForm& s) { s.tag = kALaw, s.bits = 16; });
-  add("a block align of 1 for 16-bit mono", [](WavForm& s) { s.blockAlign = 1; });
-  add("a block align of 4 for 16-bit mono", [](WavForm& s) { s.blockAlign = 4; });
-  add("a byte rate one off", [](WavForm& s) { s.byteRate = 22050 * 2 + 1; });
-  add("a byte rate of 0", [](WavForm& s) { s.byteRate = 0; });
-  add("a byte left over past the last frame", [](WavForm& s) { s.strayBytes = 1; });
-  add("3 bytes left over in stereo 16-bit", [](WavForm& s) { s.channels = 2, s.strayBytes = 3; });
-  add("one frame at 44.1 kHz", [](WavForm& s) { s.rate = 44100, s.frames = 1; });
-  add("one frame at 96 kHz", [](WavForm& s) { s.rate = 96000, s.frames = 1; });
-  add("short of a millisecond at 96 kHz", [](WavForm& s) { s.rate = 96000, s.frames = 95; });
-  add("a RIFF size beyond the file", [](WavForm& s) { s.riffSize = 0xfffffff0u; });
-  add("a RIFF size of 0", [](WavForm& s) { s.riffSize = 0; });
-  add("a RIFF size that ends inside the data", [](WavForm& s) { s.riffSize = 1000; });
-  add("a RIFF size two past the file", [](WavForm& s) { s.riffSize = 2 * 2205 + 36 + 2; });
-  add("a second format chunk", [](WavForm& s) { s.secondFormat = true; });
-  add("a fact chunk of other frames", [](WavForm& s) { s.factFrames = 1; });
-  add("a format chunk of 17 bytes", [](WavForm& s) { s.formatLength = 17; });
-  add("extensible in a format chunk of 18 bytes", [](WavForm& s) { s.tag = kExtensible, s.formatLength = 18; });
-  add("extensible of an unknown subformat", [](WavForm& s) { s.tag = kExtensible, s.subformat = 2; });
-  add("extensible A-law", [](WavForm& s) { s.tag = kExtensible, s.subformat = kALaw, s.bits = 8; });
-  add("extensible, more valid bits than stored", [](WavForm& s) { s.tag = kExtensible, s.validBits = 24; });
-  add("extensible, no valid bits", [](WavForm& s) { s.tag = kExtensible, s.validBits = 0; });
-  add("extensible 5 channels", [](WavForm& s) { s.tag = kExtensible, s.channels = 5; });
+  add("3 channels", WavRefusal::kChannels, [](Form& s) { s.channels = 3; });
+  add("5 channels", WavRefusal::kChannels, [](Form& s) { s.channels = 5; });
+  add("8 channels", WavRefusal::kChannels, [](Form& s) { s.channels = 8; });
+  add("a rate of 1 Hz", WavRefusal::kRate, [](Form& s) { s.rate = 1, s.frames = 1; });
+  add("4 kHz", WavRefusal::kRate, [](Form& s) { s.rate = 4000; });
+  add("192 kHz", WavRefusal::kRate, [](Form& s) { s.rate = 192000, s.frames = 19200; });
+  add("284 kHz", WavRefusal::kRate, [](Form& s) { s.rate = 284194, s.frames = 28419; });
+  add("12-bit PCM", WavRefusal::kBits, [](Form& s) { s.bits = 12; });
+  add("64-bit float", WavRefusal::kBits, [](Form& s) { s.tag = kFloat, s.bits = 64; });
+  add("16-bit A-law", WavRefusal::kBits, [](Form& s) { s.tag = kALaw, s.bits = 16; });
+  add("a block align of 1 for 16-bit mono", WavRefusal::kBlockAlign, [](Form& s) { s.blockAlign = 1; });
+  add("a block align of 4 for 16-bit mono", WavRefusal::kBlockAlign, [](Form& s) { s.blockAlign = 4; });
+  add("a byte rate one off", WavRefusal::kByteRate, [](Form& s) { s.byteRate = 22050 * 2 + 1; });
+  add("a byte rate of 0", WavRefusal::kByteRate, [](Form& s) { s.byteRate = 0; });
+  add("a byte left over past the last frame", WavRefusal::kPartialFrame, [](Form& s) { s.strayBytes = 1; });
+  add("3 bytes left over in stereo 16-bit", WavRefusal::kPartialFrame, [](Form& s) { s.channels = 2, s.strayBytes = 3; });
+  add("one frame at 44.1 kHz", WavRefusal::kTooShort, [](Form& s) { s.rate = 44100, s.frames = 1; });
+  add("one frame at 96 kHz", WavRefusal::kTooShort, [](Form& s) { s.rate = 96000, s.frames = 1; });
+  add("short of a millisecond at 96 kHz", WavRefusal::kTooShort, [](Form& s) { s.rate = 96000, s.frames = 95; });
+  add("a RIFF size beyond the file", WavRefusal::kRiffSize, [](Form& s) { s.riffSize = 0xfffffff0u; });
+  add("a RIFF size of 0", WavRefusal::kNoData, [](Form& s) { s.riffSize = 0; });
+  add("a RIFF size that ends inside the data", WavRefusal::kChunkSize, [](Form& s) { s.riffSize = 1000; });
+  add("a RIFF size two past the file", WavRefusal::kRiffSize, [](Form& s) { s.riffSize = 2 * 2205 + 36 + 2; });
+  add("a second format chunk", WavRefusal::kSecondFormat, [](Form& s) { s.secondFormatChannels = 5; });
+  add("a fact chunk of other frames", WavRefusal::kFactFrames, [](Form& s) { s.factFrames = 1; });
+  add("a format chunk of 17 bytes", WavRefusal::kFormatExtension, [](Form& s) { s.formatLength = 17; });
+  add("extensible in a format chunk of 18 bytes", WavRefusal::kExtensibleLength,
+      [](Form& s) { s.tag = kExtensible, s.formatLength = 18; });
+  add("extensible of an unknown subformat", WavRefusal::kSubformat, [](Form& s) { s.tag = kExtensible, s.subformat = 2; });
+  add("extensible A-law", WavRefusal::kSubformat, [](Form& s) { s.tag = kExtensible, s.subformat = kALaw, s.bits = 8; });
+  add("extensible, more valid bits than stored", WavRefusal::kValidBits, [](Form& s) { s.tag = kExtensible, s.validBits = 24; });
+  add("extensible, no valid bits", WavRefusal::kValidBits, [](Form& s) { s.tag = kExtensible, s.validBits = 0; });
+  add("extensible 5 channels", WavRefusal::kChannels, [](Form& s) { s.tag = kExtensible, s.channels = 5; });
 
-  EXPECT_FALSE(IsSaneWav(kCampaignFloat.data(), kCampaignFloat.size())) << "the campaign's float file";
-  for (const Kind& k : kinds) {
-    const Bytes b = Wav(k.form);
-    EXPECT_FALSE(IsSaneWav(b.data(), b.size())) << k.what;
-  }
+  const Bytes campaign = testwav::CampaignFloat();
+  EXPECT_FALSE(IsSaneWav(campaign.data(), campaign.size())) << "the campaign's float file";
+  cases.push_back({"the campaign's float file", campaign, WavRefusal::kChannels});
+  ExpectRefused(cases);
 }
 
 // The mixer open on SDL's disk driver, which writes the mixed output to a file.
@@ -416,7 +418,7 @@ TEST_F(DiskAudioTest, TwoPlaysOfOneCueOverlap) {
 }
 
 TEST_F(DiskAudioTest, EveryChannelBusyMakesMoreInsteadOfDroppingACue) {
-  WavForm longer;
+  Form longer;
   longer.frames = 22050;
   auto sound = _audio->LoadSound(File("long.wav", Wav(longer)), 0);
   ASSERT_NE(sound, nullptr);
@@ -438,15 +440,35 @@ TEST_F(DiskAudioTest, MissingOrDamagedFilesGiveNothing) {
   EXPECT_EQ(_audio->PlaySound(nullptr), -1);
 }
 
-// Every form a cue may take reaches SDL's decoder and comes back as a sound.
+// Every form a cue may take reaches SDL's decoder and comes back as a sound of its length at
+// the device's rate.
 TEST_F(DiskAudioTest, EveryFormACueMayTakeLoads) {
-  for (const Kind& k : CueKinds()) EXPECT_NE(_audio->LoadSound(File("kind.wav", Wav(k.form)), 0), nullptr) << k.what;
+  for (const Kind& k : CueKinds()) {
+    auto sound = _audio->LoadSound(File("kind.wav", Wav(k.form)), 0);
+    ASSERT_NE(sound, nullptr) << k.what;
+    // SDL rounds at the ends of a conversion; a frame or two, or a hundredth, is rounding.
+    const double frames = static_cast<double>(k.form.frames) * _rate / k.form.rate;
+    const uint32_t bytes = SdlAudio::ConvertedBytes(sound), frameBytes = static_cast<uint32_t>(_channels * 2);
+    EXPECT_EQ(bytes % frameBytes, 0u) << k.what;
+    EXPECT_NEAR(bytes / frameBytes, frames, std::max(2.0, frames / 100)) << k.what;
+  }
+}
+
+// The count of opens is what the mixer gives for its state: opened twice, it is open.
+TEST_F(DiskAudioTest, AMixerOpenedTwiceStillLoads) {
+  ASSERT_TRUE(platform::sdl::OpenMixer());
+  ASSERT_EQ(Mix_QuerySpec(nullptr, nullptr, nullptr), 2);
+  auto sound = _audio->LoadSound(File("cue.wav", Wav()), 0);
+  EXPECT_NE(sound, nullptr);
+  EXPECT_GT(SdlAudio::ConvertedBytes(sound), 0u);
+  sound.reset();
+  Mix_CloseAudio();
 }
 
 // On Debian 13 (SDL 2.32, SDL_mixer 2.8) each of these loaded, converted to nothing, and had its
 // buffer freed twice when the sound was dropped: AddressSanitizer stops the test there.
 TEST_F(DiskAudioTest, TheFuzzingCampaignsFilesGiveNothing) {
-  EXPECT_EQ(_audio->LoadSound(File("campaign.wav", kCampaignFloat), 0), nullptr);
+  EXPECT_EQ(_audio->LoadSound(File("campaign.wav", testwav::CampaignFloat()), 0), nullptr);
   for (const Kind& k : CampaignKinds()) EXPECT_EQ(_audio->LoadSound(File("kind.wav", Wav(k.form)), 0), nullptr) << k.what;
 }
 
@@ -470,6 +492,54 @@ TEST_F(DiskAudioTest, TheMixingThreadDoesNotOutweighTheMainThread) {
     EXPECT_GE(nice, mainNice) << name << " runs at nice " << nice;
   }
   EXPECT_EQ(mixers, 1);
+}
+
+// The loader's own rule, which only a device slower than 2 kHz meets: a sound must come to a
+// few frames at the device's rate, with room for rounding. SDL's dummy driver opens at any rate.
+TEST(SlowDeviceTest, OnlySoundsThatComeToFramesAtTheDevicesRateLoad) {
+  struct Case {
+    int deviceRate;
+    uint32_t rate;
+    int frames;
+    bool loads;
+  };
+  const Case cases[] = {
+      {500, 96000, 96, false},  // half a frame at the device: SDL makes it none
+      {1500, 96000, 96, false},  // a frame and a half, short of the two asked for
+      {2000, 96000, 96, true},
+      {500, 8000, 31, false},
+      {500, 8000, 32, true},
+  };
+  setenv("SDL_AUDIODRIVER", "dummy", 1);
+  for (const Case& c : cases) {
+    ASSERT_EQ(SDL_InitSubSystem(SDL_INIT_AUDIO), 0) << SDL_GetError();
+    ASSERT_EQ(Mix_OpenAudioDevice(c.deviceRate, AUDIO_S16SYS, 2, 64, nullptr, 0), 0) << SDL_GetError();
+    int deviceRate = 0;
+    ASSERT_EQ(Mix_QuerySpec(&deviceRate, nullptr, nullptr), 1);
+    ASSERT_EQ(deviceRate, c.deviceRate);
+    Form s;
+    s.rate = c.rate, s.frames = c.frames;
+    const Bytes b = Wav(s);
+    EXPECT_TRUE(IsSaneWav(b.data(), b.size())) << c.frames << " frames at " << c.rate << " Hz";
+    SdlAudio audio(true);
+    auto sound = audio.LoadSoundFromMemory(b.data(), b.size());
+    EXPECT_EQ(sound != nullptr, c.loads) << c.frames << " frames at " << c.rate << " Hz, a device at " << c.deviceRate;
+    if (sound) {
+      EXPECT_GT(SdlAudio::ConvertedBytes(sound), 0u);
+    }
+    sound.reset();
+    platform::sdl::CloseMixer();
+  }
+  unsetenv("SDL_AUDIODRIVER");
+}
+
+// A closed mixer gives nothing to load into. Three things refuse it (the open count, the rate
+// rule with no rate, and SDL_mixer itself), so no one of them can be seen to alone.
+TEST(ClosedMixerTest, LoadsNothing) {
+  ASSERT_EQ(Mix_QuerySpec(nullptr, nullptr, nullptr), 0);
+  SdlAudio audio(true);
+  const Bytes b = Wav();
+  EXPECT_EQ(audio.LoadSoundFromMemory(b.data(), b.size()), nullptr);
 }
 
 TEST(NoAudioDeviceTest, TheGameRunsOnSilent) {

@@ -10,6 +10,8 @@
 #include <string>
 #include <vector>
 
+#include "tests/support/wav_bytes.h"
+
 namespace {
 
 const char* const kCues[] = {"place.wav", "blip1.wav", "match1.wav", "match2.wav", "noway.wav", "virus.wav"};
@@ -20,39 +22,31 @@ struct Wav {
   std::vector<int16_t> samples;
 };
 
-uint32_t Le(const std::vector<uint8_t>& b, size_t at, int bytes) {
-  uint32_t v = 0;
-  for (int i = bytes - 1; i >= 0; --i) v = v << 8 | b[at + i];
-  return v;
-}
-
 // Walks the RIFF chunks; fails the test on anything but a well-formed WAVE file.
 Wav Read(const std::string& name) {
   std::ifstream in(std::string(PIPVANE_GAME_DIR) + "/Resources/Sounds/" + name, std::ios::binary);
-  const std::vector<uint8_t> b((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+  const testwav::Bytes b((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
   Wav wav;
   EXPECT_GE(b.size(), 44u) << name << " is missing or too short";
   if (b.size() < 44) return wav;
   EXPECT_EQ(std::string(b.begin(), b.begin() + 4), "RIFF");
   EXPECT_EQ(std::string(b.begin() + 8, b.begin() + 12), "WAVE");
-  EXPECT_EQ(Le(b, 4, 4), b.size() - 8);
-  for (size_t at = 12; at + 8 <= b.size();) {
-    const std::string id(b.begin() + at, b.begin() + at + 4);
-    const size_t size = Le(b, at + 4, 4);
-    EXPECT_LE(at + 8 + size, b.size()) << "chunk " << id << " runs past the end";
-    if (at + 8 + size > b.size()) break;
-    if (id == "fmt ") {
-      wav.format = static_cast<int>(Le(b, at + 8, 2));
-      wav.channels = static_cast<int>(Le(b, at + 10, 2));
-      wav.rate = static_cast<int>(Le(b, at + 12, 4));
-      wav.byteRate = static_cast<int>(Le(b, at + 16, 4));
-      wav.blockAlign = static_cast<int>(Le(b, at + 20, 2));
-      wav.bits = static_cast<int>(Le(b, at + 22, 2));
-    } else if (id == "data") {
-      wav.dataBytes = size;
-      for (size_t i = 0; i + 1 < size; i += 2) wav.samples.push_back(static_cast<int16_t>(Le(b, at + 8 + i, 2)));
+  EXPECT_EQ(testwav::Get32(b, 4), b.size() - 8);
+  for (const testwav::ChunkAt& c : testwav::Chunks(b)) {
+    EXPECT_TRUE(c.fits) << "chunk " << c.id << " runs past the end";
+    if (!c.fits) break;
+    const size_t body = c.at + 8;
+    if (c.id == "fmt ") {
+      wav.format = testwav::Get16(b, body);
+      wav.channels = testwav::Get16(b, body + 2);
+      wav.rate = static_cast<int>(testwav::Get32(b, body + 4));
+      wav.byteRate = static_cast<int>(testwav::Get32(b, body + 8));
+      wav.blockAlign = testwav::Get16(b, body + 12);
+      wav.bits = testwav::Get16(b, body + 14);
+    } else if (c.id == "data") {
+      wav.dataBytes = c.length;
+      for (size_t i = 0; i + 1 < c.length; i += 2) wav.samples.push_back(static_cast<int16_t>(testwav::Get16(b, body + i)));
     }
-    at += 8 + size + (size & 1);
   }
   return wav;
 }

@@ -12,18 +12,20 @@
 #include <fstream>
 #include <functional>
 #include <iostream>
+#include <iterator>
 #include <map>
 #include <string>
 #include <vector>
 
 #include "platform/png/cell_sheet.h"
+#include "tests/support/wav_bytes.h"
 #include "tools/png_write.h"
 
 namespace fs = std::filesystem;
 
 namespace {
 
-using Bytes = std::vector<uint8_t>;
+using testwav::Bytes;
 
 Bytes Read(const fs::path& path) {
   std::ifstream in(path, std::ios::binary);
@@ -37,15 +39,10 @@ void Write(const fs::path& path, const Bytes& bytes) {
   if (!out) throw std::runtime_error("can't write " + path.string());
 }
 
-void Put32(Bytes& b, size_t at, uint32_t v, bool bigEndian) {
+// A PNG's big-endian field.
+void Put32(Bytes& b, size_t at, uint32_t v) {
   if (at + 4 > b.size()) throw std::runtime_error("file too short to change");
-  for (int i = 0; i < 4; ++i) b[at + static_cast<size_t>(i)] = static_cast<uint8_t>(v >> (bigEndian ? 24 - 8 * i : 8 * i));
-}
-
-void Put16(Bytes& b, size_t at, uint16_t v) {
-  if (at + 2 > b.size()) throw std::runtime_error("file too short to change");
-  b[at] = static_cast<uint8_t>(v);
-  b[at + 1] = static_cast<uint8_t>(v >> 8);
+  for (int i = 0; i < 4; ++i) b[at + static_cast<size_t>(i)] = static_cast<uint8_t>(v >> (24 - 8 * i));
 }
 
 // The PNG's header chunk with a new size and a checksum that matches it, so that only the
@@ -54,27 +51,11 @@ void LieAboutSheetSize(const fs::path& sheet, uint32_t width, uint32_t height) {
   Bytes png = Read(sheet);
   // Signature (8), length (4), "IHDR" (4), then width and height.
   if (png.size() < 33 || std::memcmp(&png[12], "IHDR", 4) != 0) throw std::runtime_error("not the PNG expected");
-  Put32(png, 16, width, true);
-  Put32(png, 20, height, true);
+  Put32(png, 16, width);
+  Put32(png, 20, height);
   uint32_t crc = static_cast<uint32_t>(crc32(0L, &png[12], 17));
-  Put32(png, 29, crc, true);
+  Put32(png, 29, crc);
   Write(sheet, png);
-}
-
-uint32_t Get32(const Bytes& b, size_t at) {
-  return static_cast<uint32_t>(b[at]) | static_cast<uint32_t>(b[at + 1]) << 8 |
-         static_cast<uint32_t>(b[at + 2]) << 16 | static_cast<uint32_t>(b[at + 3]) << 24;
-}
-
-// Offset of a RIFF chunk's header in a WAV file, or 0 if it is not there.
-size_t FindChunk(const Bytes& wav, const char* id) {
-  size_t at = 12;
-  while (at + 8 <= wav.size()) {
-    if (std::memcmp(&wav[at], id, 4) == 0) return at;
-    uint32_t length = Get32(wav, at + 4);
-    at += 8 + length + (length & 1);
-  }
-  throw std::runtime_error(std::string("no ") + id + " chunk");
 }
 
 void Change(const fs::path& path, const std::function<void(Bytes&)>& change) {
@@ -83,110 +64,65 @@ void Change(const fs::path& path, const std::function<void(Bytes&)>& change) {
   Write(path, bytes);
 }
 
-// Each cue lies in its own way; the game loads them all, so one run meets every lie.
-void LieInWavHeaders(const fs::path& sounds) {
-  Change(sounds / "place.wav", [](Bytes& w) { Put32(w, FindChunk(w, "data") + 4, 0x7ffffff0u, false); });
-  Change(sounds / "blip1.wav", [](Bytes& w) { Put32(w, 4, 0xfffffff0u, false); });
-  Change(sounds / "match1.wav", [](Bytes& w) { Put16(w, FindChunk(w, "fmt ") + 8 + 2, 0); });       // no channels
-  Change(sounds / "match2.wav", [](Bytes& w) { Put32(w, FindChunk(w, "fmt ") + 8 + 4, 0, false); });  // rate 0
-  Change(sounds / "noway.wav", [](Bytes& w) { Put16(w, FindChunk(w, "fmt ") + 8 + 14, 0); });       // 0 bits
-  Change(sounds / "virus.wav", [](Bytes& w) {
-    // The data says one byte more than the file holds.
-    size_t data = FindChunk(w, "data");
-    Put32(w, data + 4, static_cast<uint32_t>(w.size() - data - 8 + 1), false);
-  });
+// The game's cues, in the order the damages below are dealt to them. The run plays the first
+// two, place as a piece is laid and blip1 as it turns, and listens for them.
+const char* const kCues[] = {"place.wav", "blip1.wav", "match1.wav", "match2.wav", "noway.wav", "virus.wav"};
+using Damage = std::function<void(Bytes&)>;
+
+// A field of the format chunk, by its offset in the chunk's body.
+size_t FormatField(const Bytes& w, size_t offset) { return testwav::FindChunk(w, "fmt ") + 8 + offset; }
+
+// Six ways of lying about the sizes and the format.
+std::vector<Damage> Lies() {
+  return {
+      [](Bytes& w) { testwav::Set32(w, testwav::FindChunk(w, "data") + 4, 0x7ffffff0u); },
+      [](Bytes& w) { testwav::Set32(w, 4, 0xfffffff0u); },
+      [](Bytes& w) { testwav::Set16(w, FormatField(w, 2), 0); },   // no channels
+      [](Bytes& w) { testwav::Set32(w, FormatField(w, 4), 0); },   // rate 0
+      [](Bytes& w) { testwav::Set16(w, FormatField(w, 14), 0); },  // 0 bits
+      [](Bytes& w) {  // the data says one byte more than the file holds
+        const size_t data = testwav::FindChunk(w, "data");
+        testwav::Set32(w, data + 4, static_cast<uint32_t>(w.size() - data - 8 + 1));
+      },
+  };
 }
 
-// Four kinds of cue that a fuzzing campaign found on Debian 13: SDL_mixer 2.8 converted each to
-// nothing and freed its buffer twice, and the game crashed as it quit. The first is the
-// campaign's own file: IEEE float, 5 channels at 284194 Hz, a block align of 4 where a frame is
-// 20 bytes, 48 bytes of data.
-const Bytes kCampaignFloat = {
-    0x52, 0x49, 0x46, 0x46, 0x54, 0x00, 0x00, 0x00, 0x57, 0x41, 0x56, 0x45, 0x66, 0x6d, 0x74, 0x20,
-    0x10, 0x00, 0x00, 0x00, 0x03, 0x00, 0x05, 0x00, 0x22, 0x56, 0x04, 0x00, 0x88, 0x58, 0x01, 0x00,
-    0x04, 0x00, 0x20, 0x00, 0x64, 0x61, 0x74, 0x61, 0x30, 0x00, 0x00, 0x00, 0x00, 0x00, 0x00, 0x00,
-    0x00, 0x00, 0xfa, 0x3c, 0x00, 0x20, 0x78, 0x3d, 0x74, 0x00, 0xa0, 0xb7, 0x3d, 0x00, 0x60, 0xf0,
-    0x3d, 0x00, 0xa8, 0x12, 0x3e, 0x00, 0xd0, 0x2a, 0x3e, 0x00, 0x48, 0x40, 0x8e, 0x00, 0xc0, 0x52,
-    0x3e, 0x00, 0xe8, 0x61, 0x46, 0x00, 0x88, 0x6d, 0x3e, 0x00, 0x68, 0x75, 0x3e,
-};
-
-void Append16(Bytes& b, uint16_t v) {
-  b.push_back(static_cast<uint8_t>(v));
-  b.push_back(static_cast<uint8_t>(v >> 8));
-}
-void Append32(Bytes& b, uint32_t v) {
-  for (int i = 0; i < 4; ++i) b.push_back(static_cast<uint8_t>(v >> (8 * i)));
-}
-void AppendId(Bytes& b, const char* id) { b.insert(b.end(), id, id + 4); }
-
-// A format chunk whose fields are written as given. A-law and float take the 18-byte form.
-struct WavFormat {
-  uint16_t tag, channels;
-  uint32_t rate;
-  uint16_t bits;
-  uint16_t blockAlign = 0;  // 0: channels x bytes per sample
-  uint32_t byteRate = 0;    // 0: rate x block align
-};
-Bytes FormatChunk(const WavFormat& f) {
-  const uint16_t align = f.blockAlign ? f.blockAlign : static_cast<uint16_t>(f.channels * (f.bits / 8));
-  const bool extended = f.tag != 1;
-  Bytes b;
-  AppendId(b, "fmt ");
-  Append32(b, extended ? 18 : 16);
-  Append16(b, f.tag);
-  Append16(b, f.channels);
-  Append32(b, f.rate);
-  Append32(b, f.byteRate ? f.byteRate : f.rate * align);
-  Append16(b, align);
-  Append16(b, f.bits);
-  if (extended) Append16(b, 0);
-  return b;
+// Six ways of one field disagreeing with the others or with the data, each of which the check
+// alone refuses (SDL would load three of them, each as a good file).
+std::vector<Damage> Disagreements() {
+  return {
+      [](Bytes& w) { testwav::Set16(w, FormatField(w, 12), 4); },  // block align
+      [](Bytes& w) {  // byte rate one off
+        const size_t byteRate = FormatField(w, 8);
+        testwav::Set32(w, byteRate, testwav::Get32(w, byteRate) + 1);
+      },
+      [](Bytes& w) {  // a byte past the last frame, padded
+        const size_t data = testwav::FindChunk(w, "data");
+        testwav::Set32(w, data + 4, static_cast<uint32_t>(w.size() - data - 8 + 1));
+        w.insert(w.end(), {0, 0});
+        testwav::SetRiffSize(w);
+      },
+      [](Bytes& w) {  // a second format, the first at half the rate
+        const size_t at = testwav::FindChunk(w, "fmt ");
+        Bytes second(w.begin() + static_cast<long>(at), w.begin() + static_cast<long>(at + 8 + testwav::Get32(w, at + 4)));
+        testwav::Set32(second, 8 + 4, testwav::Get32(second, 8 + 4) / 2);
+        testwav::Set32(second, 8 + 8, testwav::Get32(second, 8 + 8) / 2);
+        testwav::InsertChunk(w, "data", second);
+      },
+      [](Bytes& w) {  // a fact chunk that counts one frame
+        Bytes count;
+        testwav::Add32(count, 1);
+        testwav::InsertChunk(w, "data", testwav::Chunk("fact", count));
+      },
+      [](Bytes& w) { testwav::Set32(w, 4, 1000); },  // the RIFF ends inside the data
+  };
 }
 
-// A whole WAV file of one format over `dataBytes` of a quiet ramp, its sizes true.
-Bytes MakeWav(const WavFormat& format, size_t dataBytes) {
-  Bytes b;
-  AppendId(b, "RIFF");
-  Append32(b, 0);
-  AppendId(b, "WAVE");
-  const Bytes fmt = FormatChunk(format);
-  b.insert(b.end(), fmt.begin(), fmt.end());
-  AppendId(b, "data");
-  Append32(b, static_cast<uint32_t>(dataBytes));
-  for (size_t i = 0; i < dataBytes; ++i) b.push_back(static_cast<uint8_t>(0x70 + i % 32));
-  if (dataBytes & 1) b.push_back(0);
-  Put32(b, 4, static_cast<uint32_t>(b.size() - 8), false);
-  return b;
-}
-
-// Each cue has one field that disagrees with the others or with its data.
-void FieldsDisagree(const fs::path& sounds) {
-  Change(sounds / "place.wav", [](Bytes& w) { Put16(w, FindChunk(w, "fmt ") + 8 + 12, 4); });  // block align
-  Change(sounds / "blip1.wav", [](Bytes& w) {  // byte rate one off
-    const size_t byteRate = FindChunk(w, "fmt ") + 8 + 8;
-    Put32(w, byteRate, Get32(w, byteRate) + 1, false);
-  });
-  Change(sounds / "match1.wav", [](Bytes& w) {  // a byte past the last frame, padded
-    const size_t data = FindChunk(w, "data");
-    const uint32_t length = static_cast<uint32_t>(w.size() - data - 8);
-    Put32(w, data + 4, length + 1, false);
-    w.insert(w.end(), {0, 0});
-    Put32(w, 4, static_cast<uint32_t>(w.size() - 8), false);
-  });
-  Change(sounds / "match2.wav", [](Bytes& w) {  // a second format, the campaign's, after the first
-    const Bytes second = FormatChunk({3, 5, 284194, 32});
-    w.insert(w.begin() + static_cast<long>(FindChunk(w, "data")), second.begin(), second.end());
-    Put32(w, 4, static_cast<uint32_t>(w.size() - 8), false);
-  });
-  Change(sounds / "noway.wav", [](Bytes& w) {  // a fact chunk that counts one frame
-    Bytes fact;
-    AppendId(fact, "fact");
-    Append32(fact, 4);
-    Append32(fact, 1);
-    w.insert(w.begin() + static_cast<long>(FindChunk(w, "data")), fact.begin(), fact.end());
-    Put32(w, 4, static_cast<uint32_t>(w.size() - 8), false);
-  });
-  Change(sounds / "virus.wav", [](Bytes& w) { Put32(w, 4, 1000, false); });  // the RIFF ends inside the data
+// Each cue gets one of the damages; moved on by some cues, the run plays other ones. The game
+// loads every cue, so one run meets every damage.
+void DealToCues(const fs::path& sounds, const std::vector<Damage>& damages, size_t moved) {
+  const size_t cues = std::size(kCues);
+  for (size_t cue = 0; cue < cues; ++cue) Change(sounds / kCues[cue], damages[(cue + moved) % cues]);
 }
 
 void FifteenCells(const fs::path& sheet) {
@@ -204,12 +140,12 @@ void FifteenCells(const fs::path& sheet) {
 
 void AppendChunk(Bytes& png, const char* type, const uint8_t* data, size_t size) {
   Bytes chunk(8);
-  Put32(chunk, 0, static_cast<uint32_t>(size), true);
+  Put32(chunk, 0, static_cast<uint32_t>(size));
   std::memcpy(&chunk[4], type, 4);
   chunk.insert(chunk.end(), data, data + size);
   uint32_t crc = static_cast<uint32_t>(crc32(0L, &chunk[4], static_cast<uInt>(size + 4)));
   chunk.resize(chunk.size() + 4);
-  Put32(chunk, chunk.size() - 4, crc, true);
+  Put32(chunk, chunk.size() - 4, crc);
   png.insert(png.end(), chunk.begin(), chunk.end());
 }
 
@@ -221,8 +157,8 @@ void HugeSheet(const fs::path& sheet) {
   const uint32_t width = 16384, height = 4096;
   Bytes png = {0x89, 'P', 'N', 'G', '\r', '\n', 0x1a, '\n'};
   Bytes header(13, 0);
-  Put32(header, 0, width, true);
-  Put32(header, 4, height, true);
+  Put32(header, 0, width);
+  Put32(header, 4, height);
   header[8] = 8;  // bits per sample
   header[9] = 6;  // RGBA
   AppendChunk(png, "IHDR", header.data(), header.size());
@@ -298,7 +234,7 @@ void DeflateBomb(const fs::path& sheet) {
     bomb.insert(bomb.end(), zeros.begin(), zeros.end());
     adler = adler32_combine(adler, zerosAdler, static_cast<z_off_t>(mib));
   }
-  Put32(end, end.size() - 4, static_cast<uint32_t>(adler), true);
+  Put32(end, end.size() - 4, static_cast<uint32_t>(adler));
   bomb.insert(bomb.end(), end.begin(), end.end());
 
   Bytes out(png.begin(), png.begin() + static_cast<long>(first));
@@ -354,18 +290,22 @@ int main(int argc, char** argv) {
       {"cue-missing", [&] { fs::remove(sounds / "place.wav"); }},
       {"cue-empty", [&] { Write(sounds / "match1.wav", {}); }},
       {"cue-not-wav", [&] { Write(sounds / "blip1.wav", Read(sheet)); }},
-      {"cue-lying-header", [&] { LieInWavHeaders(sounds); }},
+      // Each cue lies in its own way; the same lies moved on by 2 and 4 cues, so that each is
+      // in a cue the run plays once.
+      {"cue-lying-header", [&] { DealToCues(sounds, Lies(), 0); }},
+      {"cue-lying-header-moved-2", [&] { DealToCues(sounds, Lies(), 2); }},
+      {"cue-lying-header-moved-4", [&] { DealToCues(sounds, Lies(), 4); }},
       {"cue-fifo", [&] { Fifo(sounds / "noway.wav"); }},
       // The fuzzing campaign's four kinds, each as a cue the game loads. Which cue each takes
       // matters to a build without the sanitizers: there the second free crashed the game as it
       // quit from these places on Debian 13, where from others it freed memory nothing used again.
-      {"cue-float-5ch", [&] { Write(sounds / "blip1.wav", kCampaignFloat); }},
-      // 3 frames of 8-bit stereo at 192 kHz, and 1 of A-law stereo at 57 kHz, their headers true.
-      {"cue-pcm8-stereo-192k", [&] { Write(sounds / "match2.wav", MakeWav({1, 2, 192000, 8}, 6)); }},
-      {"cue-alaw-stereo-57k", [&] { Write(sounds / "match1.wav", MakeWav({6, 2, 57000, 8}, 2)); }},
-      // 5 channels of 32 bits, a block align of 4 and a byte rate to match it.
-      {"cue-pcm32-5ch", [&] { Write(sounds / "noway.wav", MakeWav({1, 5, 88200, 32, 4, 88200}, 48)); }},
-      {"cue-fields-disagree", [&] { FieldsDisagree(sounds); }},
+      {"cue-float-5ch", [&] { Write(sounds / "blip1.wav", testwav::CampaignFloat()); }},
+      {"cue-pcm8-stereo-192k", [&] { Write(sounds / "match2.wav", testwav::Wav(testwav::CampaignPcm8().form)); }},
+      {"cue-alaw-stereo-57k", [&] { Write(sounds / "match1.wav", testwav::Wav(testwav::CampaignALaw().form)); }},
+      {"cue-pcm32-5ch", [&] { Write(sounds / "noway.wav", testwav::Wav(testwav::CampaignPcm32().form)); }},
+      {"cue-fields-disagree", [&] { DealToCues(sounds, Disagreements(), 0); }},
+      {"cue-fields-disagree-moved-2", [&] { DealToCues(sounds, Disagreements(), 2); }},
+      {"cue-fields-disagree-moved-4", [&] { DealToCues(sounds, Disagreements(), 4); }},
   };
   auto it = damages.find(damage);
   if (it == damages.end()) {

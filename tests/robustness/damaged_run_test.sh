@@ -1,7 +1,9 @@
 #!/usr/bin/env bash
 # The real game from a copy of its folder with one resource damaged, or with no sound to be had:
 # it opens its window, draws the board, texts and life bar, takes a placement, quits with status 0
-# on Escape, says nothing, and peaks at no more memory than a run with good files.
+# on Escape, says nothing, and peaks at no more memory than a run with good files. With a sound
+# device, a piece is turned and laid, and each of those two cues is heard if its file is good and
+# not heard if it is damaged: a damaged cue was refused, not loaded.
 # A deflate bomb of a sheet starts no slower than good files, within a generous factor.
 # Usage: damaged_run_test.sh <pipvane> <damage_resources> <damage> <device|no-device|no-audio> <peak file>
 # The damage "none" with a device records the good run's peak in <peak file>; the others compare.
@@ -18,9 +20,14 @@ PEAK_FILE=$5
 MARGIN_KB=4096
 if ldd "$GAME" 2>/dev/null | grep -q libasan; then MARGIN_KB=8192; fi
 
+# What the game plays, as SDL's disk driver writes it: the 48 kHz 16-bit stereo the game asks for,
+# in real time, silence as zeros, through a stdio buffer of a few kB.
+PLAYED="$WORK/played.raw"
+BYTES_A_SECOND=192000
 case "$SOUND" in
-  # A device that plays into nothing, so that every cue file is decoded, good or damaged.
-  device) export SDL_AUDIODRIVER=dummy ;;
+  # A device that plays into a file, so that every cue file is decoded, good or damaged, and what
+  # is played can be listened to.
+  device) export SDL_AUDIODRIVER=disk SDL_DISKAUDIOFILE="$PLAYED" ;;
   # The sound library is there but its device is not.
   no-device) export SDL_AUDIODRIVER=alsa AUDIODEV=hw:99,0 ;;
   # No sound library that SDL knows of.
@@ -31,6 +38,7 @@ esac
 # The largest sheet the decoder takes is inflated twice, by the bound check and by libpng: some
 # 1.5 s of a quiet core before the window, many times that on a loaded one.
 [ "$DAMAGE" = huge-sheet ] && WINDOW_WAIT=120
+GOOD_SOUNDS="$(dirname "$GAME")/Resources/Sounds"
 start_display
 copy_game
 "$TOOL" "$WORK/game" "$DAMAGE" || { echo "could not damage the copy ($DAMAGE)"; exit 1; }
@@ -56,13 +64,68 @@ else
   check "the game runs silent: no sound device is open" eval '! sound_open'
 fi
 
+played_bytes() { stat -c %s "$PLAYED" 2>/dev/null || echo 0; }
+# Bytes from..to of what was played are silence.
+silent() { cmp -s -i "$1:0" -n $(($2 - $1)) "$PLAYED" /dev/zero; }
+# A cue lasts under half a second (the cues' own test holds them to that). Once the output has
+# grown by a second and the driver's buffers past the moment the game shows that it played one,
+# all of it has been written.
+CUE_SPAN=$((BYTES_A_SECOND + 65536))
+LISTENED=0
+# Whether the game played anything after LISTENED, the end of the last listening, up to a cue's
+# span from now: 0 heard, 1 silence, 2 the device stopped writing. LISTENED moves to that end.
+listen() {
+  local from=$LISTENED to
+  to=$(($(played_bytes) + CUE_SPAN))
+  wait_until 60 eval '[ "$(played_bytes)" -ge '"$to"' ]' || return 2
+  LISTENED=$to
+  silent "$from" "$to" && return 1
+  return 0
+}
+# A cue damaged in the copy (changed, emptied, gone, or no file at all) must not be heard, a good
+# one must.
+damaged() { ! { [ -f "$WORK/game/Resources/Sounds/$1" ] && cmp -s "$WORK/game/Resources/Sounds/$1" "$GOOD_SOUNDS/$1"; }; }
+hear() {  # hear cue what-plays-it
+  local heard=0
+  listen || heard=$?
+  if [ "$heard" = 2 ]; then
+    fail "the sound device stopped writing at $(played_bytes) bytes, listening for $1"
+  elif damaged "$1"; then
+    check "$1, damaged, is not heard when $2" test "$heard" = 1
+  else
+    check "$1 is heard when $2" test "$heard" = 0
+  fi
+}
+# The piece at the pointer on cell (4, 4) and the cells around it, where it turns. (It is laid on
+# another cell: xdotool's mousemove --sync to where the pointer already is waits for many seconds.)
+AROUND_PIECE="96 96 96 96 288 288"
+turned() { shoot && differ $AROUND_PIECE "$WORK/before-turn.png" "$SHOT"; }
+
+if [ "$SOUND" = device ]; then
+  LISTENED=$(played_bytes)
+  check "nothing is heard before a cue is played" silent 0 "$LISTENED"
+fi
+# A turn is seen by the piece it turns, which a damaged sheet leaves undrawn.
+if [ "$SOUND" = device ] && [[ $DAMAGE != sheet-* ]]; then
+  point_cell 4 4
+  check "the piece in hand shows at the pointer" soon eval '! cell_bare 4 4'
+  cp "$SHOT" "$WORK/before-turn.png"
+  right_click
+  check "a right click turns the piece" wait_until 10 turned
+  hear blip1.wav "the piece turns"
+fi
 check "a placement is taken: the score changes" place_and_see_score 2 3
+[ "$SOUND" = device ] && hear place.wav "the piece is laid"
 peak=$(peak_kb)
 quit_by_escape
 check "Escape ends the game with status 0 (got $EXIT_STATUS)" test "$EXIT_STATUS" = 0
-# Neither damage nor a missing device is the player's business: no library's chatter either.
-check "nothing was said on stdout or stderr" test ! -s "$WORK/game.log"
-[ -s "$WORK/game.log" ] && head -n 20 "$WORK/game.log"
+# Neither damage nor a missing device is the player's business: no library's chatter either,
+# but for SDL's notice of the disk driver that this test chose (its two lines, which SDL's
+# versions word a little differently).
+grep -v -E "^[A-Z]+: +(You are using the SDL disk i/o audio driver!|Writing to file \[${PLAYED//./\\.}\].*)$" \
+  "$WORK/game.log" >"$WORK/said.log" || true
+check "nothing was said on stdout or stderr" test ! -s "$WORK/said.log"
+[ -s "$WORK/said.log" ] && head -n 20 "$WORK/said.log"
 
 if [ "$DAMAGE" = none ] && [ "$SOUND" = device ]; then
   echo "$peak" >"$PEAK_FILE"
