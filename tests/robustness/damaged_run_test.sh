@@ -85,9 +85,12 @@ listen() {
 # A cue damaged in the copy (changed, emptied, gone, or no file at all) must not be heard, a good
 # one must.
 damaged() { ! { [ -f "$WORK/game/Resources/Sounds/$1" ] && cmp -s "$WORK/game/Resources/Sounds/$1" "$GOOD_SOUNDS/$1"; }; }
-hear() {  # hear cue what-plays-it
-  local heard=0
-  listen || heard=$?
+hear() {  # hear cue what-plays-it [heard]: listens, unless told what listening found
+  local heard=${3:-}
+  if [ -z "$heard" ]; then
+    heard=0
+    listen || heard=$?
+  fi
   if [ "$heard" = 2 ]; then
     fail "the sound device stopped writing at $(played_bytes) bytes, listening for $1"
   elif damaged "$1"; then
@@ -114,8 +117,37 @@ if [ "$SOUND" = device ] && [[ $DAMAGE != sheet-* ]]; then
   check "a right click turns the piece" wait_until 10 turned
   hear blip1.wav "the piece turns"
 fi
-check "a placement is taken: the score changes" place_and_see_score 2 3
-[ "$SOUND" = device ] && hear place.wav "the piece is laid"
+# A double clears itself as it is laid, and its match cue sounds with the place cue. Where that
+# could be taken for a damaged place cue, the cleared count under the board tells, and the next
+# piece is laid, on the board the double left empty, until one is not a double.
+CLEARED_AT="400 432 48 16"
+first=yes
+judged=""
+for cell in "2 3" "5 2" "2 5" "5 5" "3 4"; do
+  read -r column row <<<"$cell"
+  if [ -z "$first" ]; then
+    echo "  (the piece laid cleared itself, as a double does, and its match cue sounded: the next is laid)"
+    point_cell "$column" "$row"
+    check "the next piece shows at the pointer" soon eval "! cell_bare $column $row"
+  fi
+  first=""
+  shoot
+  cut "$SHOT" $CLEARED_AT "$WORK/cleared-before.png" shape
+  check "a placement is taken: the score changes" place_and_see_score "$column" "$row"
+  [ "$SOUND" = device ] || break
+  heard=""
+  if damaged place.wav; then
+    heard=0
+    listen || heard=$?
+    shoot
+    cut "$SHOT" $CLEARED_AT "$WORK/cleared-after.png" shape
+    [ "$heard" = 0 ] && differ 0 0 0 0 48 16 "$WORK/cleared-before.png" "$WORK/cleared-after.png" && continue
+  fi
+  hear place.wav "the piece is laid" "$heard"
+  judged=yes
+  break
+done
+[ "$SOUND" != device ] || [ -n "$judged" ] || fail "every piece laid was a double: the place cue was never told apart"
 peak=$(peak_kb)
 quit_by_escape
 check "Escape ends the game with status 0 (got $EXIT_STATUS)" test "$EXIT_STATUS" = 0
