@@ -74,6 +74,10 @@ mmdebstrap --quiet --variant=minbase --include="$include" --dpkgopt=force-unsafe
     "deb $mirror $suite main" "deb $mirror $suite-updates main" "deb $security $suite-security main" ||
   cannot "mmdebstrap failed (see above): is Debian's archive ($mirror) reachable?"
 cp /etc/resolv.conf "$root/etc/resolv.conf" 2>/dev/null || true
+# A system that has booted has a machine id; mmdebstrap leaves the root none. Without one, libdbus
+# never runs dbus-launch for a program that finds no session bus, as it would on a desktop.
+{ [ -s "$root/etc/machine-id" ] && [ "$(cat "$root/etc/machine-id")" != uninitialized ]; } ||
+  tr -d - </proc/sys/kernel/random/uuid >"$root/etc/machine-id" || cannot "could not give it a machine id"
 # The root shares this machine's name: sudo looks it up.
 echo "127.0.1.1 $(hostname)" >>"$root/etc/hosts" || cannot "could not write its /etc/hosts"
 
