@@ -77,6 +77,16 @@ unsigned long AwaitWindowTitled(const std::string& title, unsigned long except) 
   return 0;
 }
 
+// Polls until the window is mapped, up to a generous deadline. The notice is listed from the
+// moment it is made, but takes what is queued until it shows for the game's.
+bool AwaitViewable(unsigned long id) {
+  for (int i = 0; i < 300; ++i) {
+    if (Output("xwininfo -id " + std::to_string(id)).find("IsViewable") != std::string::npos) return true;
+    std::this_thread::sleep_for(std::chrono::milliseconds(100));
+  }
+  return false;
+}
+
 // What SDL makes of SIGTERM or SIGINT; it also frees a test from a notice nobody could press.
 void PushQuit() {
   SDL_Event quit{};
@@ -169,6 +179,7 @@ TEST_F(OwnNoticeTest, AQuitRequestDismissesItAndReachesTheInput) {
   unsigned long notice = 0;
   std::thread quitter([&] {
     notice = AwaitWindowTitled(title, gameWindow);
+    if (notice) AwaitViewable(notice);
     PushQuit();
   });
   system->Notify("You failed it");
